@@ -1,0 +1,65 @@
+# Warnings for our own code; sanitizer and fuzzer switches.
+add_compile_options(-Wall -Wextra)
+
+if(VQ_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# Fuzz targets need clang's libFuzzer; they are built with the sanitizer build when clang is used.
+set(VQ_FUZZ OFF)
+if(VQ_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  set(VQ_FUZZ ON)
+endif()
+
+# vq_add_test(NAME name SOURCES ... LIBS ... [LABELS ...])
+# One GoogleTest executable registered with CTest as a single test.
+function(vq_add_test)
+  cmake_parse_arguments(T "" "NAME;WORKING_DIRECTORY" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  target_compile_definitions(${T_NAME} PRIVATE
+    VQ_SOURCE_DIR="${PROJECT_SOURCE_DIR}" VQ_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  if(NOT T_WORKING_DIRECTORY)
+    set(T_WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  endif()
+  add_test(NAME ${T_NAME} COMMAND ${T_NAME} WORKING_DIRECTORY ${T_WORKING_DIRECTORY})
+  if(T_LABELS)
+    set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}")
+  endif()
+  if(T_ENVIRONMENT)
+    set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "${T_ENVIRONMENT}")
+  endif()
+endfunction()
+
+# vq_add_fuzzer(NAME name SOURCES ... LIBS ...)
+# A libFuzzer target that runs for a few seconds as a test of the sanitizer build.
+function(vq_add_fuzzer)
+  cmake_parse_arguments(F "" "NAME;SECONDS" "SOURCES;LIBS" ${ARGN})
+  if(NOT VQ_FUZZ)
+    return()
+  endif()
+  if(NOT F_SECONDS)
+    set(F_SECONDS 5)
+  endif()
+  add_executable(${F_NAME} ${F_SOURCES})
+  target_compile_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(${F_NAME} PRIVATE ${F_LIBS})
+  target_link_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
+  set(corpus ${CMAKE_CURRENT_BINARY_DIR}/${F_NAME}-corpus)
+  file(MAKE_DIRECTORY ${corpus})
+  add_test(NAME ${F_NAME} COMMAND ${F_NAME} -max_total_time=${F_SECONDS} -rss_limit_mb=2048 ${corpus})
+  set_tests_properties(${F_NAME} PROPERTIES LABELS fuzz)
+endfunction()
+
+# Adds every immediate subfolder that has a CMakeLists.txt, so each module owns its own build file.
+macro(vq_add_subdirectories)
+  file(GLOB _vq_children RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT _vq_children)
+  foreach(_vq_child IN LISTS _vq_children)
+    if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${_vq_child}
+       AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${_vq_child}/CMakeLists.txt)
+      add_subdirectory(${_vq_child})
+    endif()
+  endforeach()
+endmacro()
