@@ -1,0 +1,46 @@
+// The document record of a job and the editing decided from the job options: copy reduction,
+// 180-degree turns and 300 dpi rasterizing. Used by ProcessData; reads and writes PDF through
+// platform/pdf.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace vqpdf {
+class Document;
+class Writer;
+}  // namespace vqpdf
+
+namespace jobfilter {
+
+struct PDFDocInfo {
+  PDFDocInfo();
+  ~PDFDocInfo();
+  PDFDocInfo(const PDFDocInfo&) = delete;
+  PDFDocInfo& operator=(const PDFDocInfo&) = delete;
+
+  std::unique_ptr<vqpdf::Document> document;     // the converted document, when it opened
+  std::unique_ptr<vqpdf::Writer> outputContext;  // the edited document being written
+  char optionPrefix[8] = "VQ";
+  std::int32_t pageCount = 0;
+  std::int32_t lastPage = 0;
+  std::int32_t pageStep = 1;
+  std::int32_t rotation = 0;
+  std::int32_t rasterFlag = 0;
+};
+
+// Resets the record; with a non-empty path, opens the document and sets page count and last page.
+// Reports an unopenable document on standard error and leaves the counts at 0.
+void pdfDocInfo_init(PDFDocInfo& info, const std::string& pdfPath);
+// Releases the document and any output context.
+void pdfDocInfo_release(PDFDocInfo& info);
+
+// Runs the four checks on the job options (argv[5]) in their fixed order; 1 when editing is needed.
+int CheckIfNeedEdit(PDFDocInfo& info, int argc, char* argv[]);
+
+// Writes the edited document into a new CUPS temporary file whose path goes into `outputPath`.
+// 1 on success; 0 on failure (the unfinished file is removed and `outputPath` cleared).
+int PreProcess(PDFDocInfo& info, std::string& outputPath);
+
+}  // namespace jobfilter
