@@ -87,7 +87,8 @@ int Decode_Storage(std::span<const std::uint8_t> cipher, std::span<const std::ui
                    std::span<std::uint8_t> out, std::size_t& outLen);
 
 // ---- Base64 ----
-// Writes the text (no terminator) into dest; returns its length, 0 on failure or when dest is short.
+// Writes the text (no terminator) into dest; returns its length, 0 on failure or when dest is
+// short.
 std::size_t SecBlobEnc_Base64_Encode(std::span<const std::uint8_t> data, std::span<char> dest);
 // Decodes NUL-terminated text (line feeds ignored) into dest; 0 when undecodable or empty.
 std::size_t SecBlobEnc_Base64_Decode(const char* text, std::span<std::uint8_t> dest);
@@ -96,7 +97,8 @@ std::optional<std::vector<std::uint8_t>> SecBlobEnc_Base64_Decode_Data(std::stri
 
 // ---- Conveniences over the above for callers that hold text ----
 // The Base64 storage ciphertext of `plaintext` (what the plug-ins store); nullopt on failure.
-std::optional<std::string> StorageEncryptText(std::string_view plaintext, const StorageSeeds& seeds);
+std::optional<std::string> StorageEncryptText(std::string_view plaintext,
+                                              const StorageSeeds& seeds);
 // The plaintext of a Base64 storage ciphertext; nullopt when it does not decode or decrypt.
 std::optional<std::string> StorageDecryptText(std::string_view base64, const StorageSeeds& seeds);
 // The Base64 key-transport blob of `secret` under `key` (Encode_Random); nullopt on failure.

@@ -19,9 +19,9 @@ struct DriverConfig {
   secblobenc::PrinterKey printerKey = secblobenc::BuiltinPrinterKey();
   secblobenc::StorageSeeds seeds = secblobenc::BuiltinStorageSeeds();
   std::string jobCopyFlagPath = "/Library/Printers/VELMORA/vqjobcopy";
-  std::vector<std::string> conversionTables = {
-      "/usr/share/cups/mime/apple.convs", "/usr/share/cups/mime/mime.convs",
-      "/etc/cups/apple.convs", "/etc/cups/mime.convs"};
+  std::vector<std::string> conversionTables = {"/usr/share/cups/mime/apple.convs",
+                                               "/usr/share/cups/mime/mime.convs",
+                                               "/etc/cups/apple.convs", "/etc/cups/mime.convs"};
   std::string converterDir = "/usr/libexec/cups/filter/";  // always ends in '/'
   std::string adminGroup = "admin";
 };
@@ -38,7 +38,8 @@ std::string ConfigPath();
 LoadResult Load();
 // Reads the file at `path`; a missing file gives the defaults.
 LoadResult LoadFile(const std::string& path);
-// Parses configuration text; `origin` names it in errors. Relative key-file paths are taken as they are.
+// Parses configuration text; `origin` names it in errors. Relative key-file paths are taken as they
+// are.
 LoadResult Parse(const std::string& text, const std::string& origin);
 
 }  // namespace vq::config
