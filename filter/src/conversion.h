@@ -1,0 +1,45 @@
+// Input conversion: choose the CUPS converter that turns the PPD's input type into
+// application/vnd.apple-pdf from the conversion tables, and run it in the child process.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "vq/config.h"
+
+namespace jobfilter {
+
+inline constexpr const char* kTargetType = "application/vnd.apple-pdf";
+
+// The program of the first usable line of `tablePath` converting `source` into `target` (cost
+// below 1000); empty when there is none.
+std::string BestFilter(const std::string& tablePath, const std::string& source,
+                       const std::string& target);
+
+// The converter folder followed by the program of the first table that names one (the folder
+// alone when none does); empty when `source` is empty.
+std::string ChooseFilter(const std::string& source, const vq::config::DriverConfig& config);
+
+// Removes the last "orientation-requested=N" and the one character after it. Returns 1 with the
+// new option string when one was found, 0 when not (newOptions untouched), -1 on a pattern error.
+int RemoveOrientation(const char* options, std::string& newOptions);
+
+// Chooses the converter for the PPD named by $PPD and prepares its option string. Returns the
+// conversion mode (1: use `newOptions`, 0: use argv[5]) or -1 on failure (message written).
+int PrepFormat(char* argv[], const vq::config::DriverConfig& config, std::string& converterPath,
+               std::string& newOptions);
+
+// Replaces the process by the converter with the filter's arguments; returns only on failure.
+void ExecuteFilter(const std::string& converterPath, int argc, char* argv[],
+                   const std::string& newOptions, int mode);
+
+// Copies everything from `fd` into a new CUPS temporary file. `path` is empty when no file could
+// be made (the pipe is still drained so the converter can finish). `complete` is false when the
+// file could not take all the data (the partial file is removed).
+struct SavedFile {
+  std::string path;
+  bool complete = true;
+};
+SavedFile SaveToTempFile(int fd);
+
+}  // namespace jobfilter

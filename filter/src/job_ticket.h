@@ -1,0 +1,23 @@
+// The XML print job ticket (PwgPrintJobTicket) written between the PJL language switch and the
+// PDF: one element per line with fixed indentation.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "print_options.h"
+
+namespace jobfilter {
+
+inline constexpr std::size_t kTicketLineMax = 254;
+
+// Escapes the XML special characters of `value`, drops bytes that XML text cannot carry (control
+// characters, broken UTF-8), and returns the element line "<indent><tag>value</tag>\n", its
+// value cut on an entity or character boundary so that the line stays within 254 bytes.
+std::string TicketElementLine(std::string_view indent, std::string_view tag,
+                              std::string_view value);
+
+// Stage 4: writes the whole ticket; returns 1.
+int OutputPrintTicketCommand(char* argv[], const PrintOptions& options);
+
+}  // namespace jobfilter

@@ -1,0 +1,331 @@
+#include "print_options.h"
+
+#include <openssl/crypto.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "encoding.h"
+#include "secblobenc/secblobenc.h"
+
+namespace jobfilter {
+namespace {
+
+struct PpdCloser {
+  void operator()(ppd_file_t* ppd) const { ppdClose(ppd); }
+};
+
+// The value of an option, or nullptr when it is absent.
+const char* Option(const ReadContext& ctx, const char* key) {
+  return cupsGetOption(key, ctx.numOptions, ctx.options);
+}
+
+// Passwords decrypted from storage are at most 239 bytes: a ciphertext of at most 240 bytes.
+constexpr std::size_t kMaxStoredPassword = 239;
+
+using PT = PrintTypeBlock;
+using JBA = JBABlock;
+using FB = FeaturesBlock;
+
+template <class B>
+constexpr TicketRow<B> Int(const char* key, std::int32_t B::*field) {
+  return {key, GetTicketInteger, nullptr, field, 0};
+}
+template <class B>
+constexpr TicketRow<B> Text(const char* key, std::string B::*field, std::size_t width,
+                            ReadRule rule = GetTicketStringConvertedToPrtLang) {
+  return {key, rule, field, nullptr, width};
+}
+template <class B>
+constexpr TicketRow<B> Utf8(const char* key, std::string B::*field, std::size_t width) {
+  return {key, GetTicketStringConvertedToPrtLangForUTF8, field, nullptr, width};
+}
+template <class B>
+constexpr TicketRow<B> Password(const char* key, std::string B::*field) {
+  return {key, GetTicketPasswordStringConvertedToEncryption, field, nullptr, 2048};
+}
+
+// Print type. Rows marked (U) in the UTF-8 variant re-encode with the UTF-8 rule.
+const TicketRow<PT> PrintTypeticketData[] = {
+    Int(VQ_TICKET_KEY("PrintTypeTicketKey"), &PT::PrintTypeTicketKey),
+    Text(VQ_TICKET_KEY("PrintTypeUserNameTicketKey"), &PT::PrintTypeUserNameTicketKey, 73),
+    Text(VQ_TICKET_KEY("PrintTypePasswordTicketKey"), &PT::PrintTypePasswordTicketKey, 2048),
+    Int(VQ_TICKET_KEY("DocumentNameTypeTicketKey"), &PT::DocumentNameTypeTicketKey),
+    Text(VQ_TICKET_KEY("DocumentNameTicketKey"), &PT::DocumentNameTicketKey, 193),
+    Text(VQ_TICKET_KEY("DelayPrintTicketKey"), &PT::DelayPrintTicketKey, 17),
+};
+const TicketRow<PT> PrintTypeticketDataForUTF8[] = {
+    Int(VQ_TICKET_KEY("PrintTypeTicketKey"), &PT::PrintTypeTicketKey),
+    Utf8(VQ_TICKET_KEY("PrintTypeUserNameTicketKey"), &PT::PrintTypeUserNameTicketKey, 73),
+    Text(VQ_TICKET_KEY("PrintTypePasswordTicketKey"), &PT::PrintTypePasswordTicketKey, 2048),
+    Int(VQ_TICKET_KEY("DocumentNameTypeTicketKey"), &PT::DocumentNameTypeTicketKey),
+    Utf8(VQ_TICKET_KEY("DocumentNameTicketKey"), &PT::DocumentNameTicketKey, 193),
+    Text(VQ_TICKET_KEY("DelayPrintTicketKey"), &PT::DelayPrintTicketKey, 17),
+};
+
+// Authentication and accounting, common part then administrator part; (U) rows as above.
+#define VQ_JBA_COMMON_ROWS(U)                                                                    \
+  Text(VQ_TICKET_KEY("JBAMacHostNameStringTicket"), &JBA::JBAMacHostNameStringTicket, 33),       \
+      Int(VQ_TICKET_KEY("JBAManageTypeListTicketKey"), &JBA::JBAManageTypeListTicketKey),        \
+      Int(VQ_TICKET_KEY("JBAUserIDListCtrlTicket"), &JBA::JBAUserIDListCtrlTicket),              \
+      U(VQ_TICKET_KEY("JBAUserIDTextEditTicket"), &JBA::JBAUserIDTextEditTicket, 253),           \
+      Password(VQ_TICKET_KEY("JBAUserPasswordTextEditTicket"),                                   \
+               &JBA::JBAUserPasswordTextEditTicket),                                             \
+      Text(VQ_TICKET_KEY("JBADomainNameTextEditTicket"), &JBA::JBADomainNameTextEditTicket, 65), \
+      Text(VQ_TICKET_KEY("JBAAccountIDTextEditTicket"), &JBA::JBAAccountIDTextEditTicket, 33),   \
+      U(VQ_TICKET_KEY("JBAStorageIDTextEditTicket"), &JBA::JBAStorageIDTextEditTicket, 73),      \
+      Password(VQ_TICKET_KEY("JBAStoragePasswordTextEditTicket"),                                \
+               &JBA::JBAStoragePasswordTextEditTicket),                                          \
+      Int(VQ_TICKET_KEY("JBAUserInputRadioBtnTicket"), &JBA::JBAUserInputRadioBtnTicket),        \
+      Int(VQ_TICKET_KEY("JBAInputStrgRadioBtnTicketKey"), &JBA::JBAInputStrgRadioBtnTicketKey),  \
+      U(VQ_TICKET_KEY("JBAInputStorageIDTextEditTicket"), &JBA::JBAInputStorageIDTextEditTicket, \
+        73),                                                                                     \
+      Password(VQ_TICKET_KEY("JBAInputStoragePasswordTextEditTicket"),                           \
+               &JBA::JBAInputStoragePasswordTextEditTicket),                                     \
+      U(VQ_TICKET_KEY("JBAInputUserIDTextEditTicket"), &JBA::JBAInputUserIDTextEditTicket, 253), \
+      Password(VQ_TICKET_KEY("JBAInputUserPasswordTextEditTicket"),                              \
+               &JBA::JBAInputUserPasswordTextEditTicket),                                        \
+      Text(VQ_TICKET_KEY("JBAInputAccountIDTextEditTicket"),                                     \
+           &JBA::JBAInputAccountIDTextEditTicket, 33),                                           \
+      Text(VQ_TICKET_KEY("JBAInputDomainNameTextEditTicket"),                                    \
+           &JBA::JBAInputDomainNameTextEditTicket, 65),                                          \
+      Text(VQ_TICKET_KEY("JBALoginTextEditTicket"), &JBA::JBALoginTextEditTicket, 64)
+
+#define VQ_JBA_ADMIN_ROWS(U)                                                                     \
+  U(VQ_TICKET_KEY("JBAAdminUserIDTextEditTicket"), &JBA::JBAAdminUserIDTextEditTicket, 253),     \
+      Text(VQ_TICKET_KEY("JBAAdminDomainNameTextEditTicket"),                                    \
+           &JBA::JBAAdminDomainNameTextEditTicket, 65),                                          \
+      Password(VQ_TICKET_KEY("JBAAdminUserPasswordTextEditTicket"),                              \
+               &JBA::JBAAdminUserPasswordTextEditTicket),                                        \
+      Text(VQ_TICKET_KEY("JBAAdminAccountIDTextEditTicket"),                                     \
+           &JBA::JBAAdminAccountIDTextEditTicket, 33),                                           \
+      U(VQ_TICKET_KEY("JBAAdminStorageIDTextEditTicket"), &JBA::JBAAdminStorageIDTextEditTicket, \
+        73),                                                                                     \
+      Password(VQ_TICKET_KEY("JBAAdminStoragePasswordTextEditTicket"),                           \
+               &JBA::JBAAdminStoragePasswordTextEditTicket)
+
+template <class B>
+constexpr TicketRow<B> PlainU(const char* key, std::string B::*field, std::size_t width) {
+  return Text(key, field, width);
+}
+
+const TicketRow<JBA> JBAticketDataCommon[] = {VQ_JBA_COMMON_ROWS(PlainU)};
+const TicketRow<JBA> JBAticketDataAdmin[] = {VQ_JBA_ADMIN_ROWS(PlainU)};
+const TicketRow<JBA> JBAticketDataCommonForUTF8[] = {VQ_JBA_COMMON_ROWS(Utf8)};
+const TicketRow<JBA> JBAticketDataAdminForUTF8[] = {VQ_JBA_ADMIN_ROWS(Utf8)};
+
+#undef VQ_JBA_COMMON_ROWS
+#undef VQ_JBA_ADMIN_ROWS
+
+constexpr const char* kPMDuplexing = "com.apple.print.PrintSettings.PMDuplexing..n.";
+
+const TicketRow<FB> FeaturesticketData[] = {
+    Text("number-up", &FB::numberUp, 64, GetNumberUpTicketString),
+    Int(kPMDuplexing, &FB::duplex),
+    Text("Collate", &FB::Collate, 64),
+    Text("media", &FB::media, 64),
+    Text("InputSlot", &FB::InputSlot, 64),
+    Text("MediaType", &FB::MediaType, 64),
+    Text("VQColorMode", &FB::VQColorMode, 64),
+    Text("VQOutputMode", &FB::VQOutputMode, 64),
+    Text("VQStaple", &FB::VQStaple, 64),
+    Text("VQPunch", &FB::VQPunch, 64),
+    Text("VQNumPunchHoles", &FB::VQNumPunchHoles, 64),
+    Text("Jog", &FB::Jog, 64),
+    Text("VQIntCoverSheet", &FB::VQIntCoverSheet, 64),
+    Text("VQIntBackCoverSheet", &FB::VQIntBackCoverSheet, 64),
+    Text("VQSignature", &FB::VQSignature, 64),
+    Text("VQSigVol", &FB::VQSigVol, 64),
+    Text(VQ_TICKET_KEY("BookletMarginSwitchTicket"), &FB::BookletMarginSwitchTicket, 64),
+    Text(VQ_TICKET_KEY("BookletMarginMMShiftTicket"), &FB::BookletMarginMMShiftTicket, 64),
+};
+
+// Host duplex key absent (a Linux dialog): take CUPS' own sides, then the PPD's Duplex option,
+// so that a one-sided request never becomes a duplex job.
+std::int32_t DuplexFromCupsOptions(int num, cups_option_t* options) {
+  if (const char* sides = cupsGetOption("sides", num, options)) {
+    if (std::strcmp(sides, "one-sided") == 0) return 1;
+    if (std::strcmp(sides, "two-sided-long-edge") == 0) return 2;
+    if (std::strcmp(sides, "two-sided-short-edge") == 0) return 3;
+  }
+  if (const char* duplex = cupsGetOption("Duplex", num, options)) {
+    if (std::strcmp(duplex, "None") == 0) return 1;
+    if (std::strcmp(duplex, "DuplexNoTumble") == 0) return 2;
+    if (std::strcmp(duplex, "DuplexTumble") == 0) return 3;
+  }
+  return -1;
+}
+
+int PrintTypeGetTicketFromPDE(char* argv[], PrintOptions& options,
+                              const vq::config::DriverConfig& config) {
+  PrintTypeBlock stPrintTypeOption;
+  if (options.Utf8Mode())
+    GetTicketFromArray<PT>(argv, PrintTypeticketDataForUTF8, stPrintTypeOption, config);
+  else
+    GetTicketFromArray<PT>(argv, PrintTypeticketData, stPrintTypeOption, config);
+  options.printType = std::move(stPrintTypeOption);
+  return 1;
+}
+
+int JBAGetTicketFromPDE(char* argv[], PrintOptions& options,
+                        const vq::config::DriverConfig& config) {
+  JBABlock stJBAOption;
+  if (options.Utf8Mode()) {
+    GetTicketFromArray<JBA>(argv, JBAticketDataCommonForUTF8, stJBAOption, config);
+    GetTicketFromArray<JBA>(argv, JBAticketDataAdminForUTF8, stJBAOption, config);
+  } else {
+    GetTicketFromArray<JBA>(argv, JBAticketDataCommon, stJBAOption, config);
+    GetTicketFromArray<JBA>(argv, JBAticketDataAdmin, stJBAOption, config);
+  }
+  options.jba = std::move(stJBAOption);
+  return 1;
+}
+
+int FeaturesGetTicketFromPDE(char* argv[], PrintOptions& options,
+                             const vq::config::DriverConfig& config) {
+  FeaturesBlock stFeaturesOption;
+  GetTicketFromArray<FB>(argv, FeaturesticketData, stFeaturesOption, config);
+  cups_option_t* parsed = nullptr;
+  const int num = cupsParseOptions(argv[5], 0, &parsed);
+  if (cupsGetOption(kPMDuplexing, num, parsed) == nullptr)
+    stFeaturesOption.duplex = DuplexFromCupsOptions(num, parsed);
+  cupsFreeOptions(num, parsed);
+  options.features = std::move(stFeaturesOption);
+  return 1;
+}
+
+}  // namespace
+
+std::string numstrtochar(std::string_view value) {
+  if (value.size() < 2 || value[0] != '/') return std::string(value);
+  std::string out;
+  std::size_t pos = 0;
+  while (pos < value.size() && value[pos] == '/') {
+    const std::size_t next = value.find('/', pos + 1);
+    const std::string group(value.substr(
+        pos + 1, next == std::string_view::npos ? std::string_view::npos : next - pos - 1));
+    const int number = std::atoi(group.c_str());
+    const unsigned char byte = number < 256 ? static_cast<unsigned char>(number & 0xFF) : 0;
+    if (byte == 0) break;  // an empty or non-numeric group ends the text
+    out += static_cast<char>(byte);
+    if (next == std::string_view::npos) break;
+    pos = next;
+  }
+  return out;
+}
+
+void GetTicketInteger(const ReadContext& ctx, const char* key, std::string*, std::int32_t* integer,
+                      std::size_t) {
+  const char* value = Option(ctx, key);
+  *integer = value ? std::atoi(value) : -1;
+}
+
+void GetTicketStringConvertedToPrtLang(const ReadContext& ctx, const char* key, std::string* text,
+                                       std::int32_t*, std::size_t width) {
+  text->clear();
+  const char* value = Option(ctx, key);
+  if (value == nullptr) return;
+  const std::string decoded = numstrtochar(std::string_view(value).substr(0, 1023));
+  *text = decoded.substr(0, width);
+}
+
+void GetTicketStringConvertedToPrtLangForUTF8(const ReadContext& ctx, const char* key,
+                                              std::string* text, std::int32_t*, std::size_t width) {
+  text->clear();
+  const char* value = Option(ctx, key);
+  if (value == nullptr) return;
+  const std::string decoded = numstrtochar(std::string_view(value).substr(0, 1023));
+  *text = ConvertUTF8ToEncodingForUTF8(decoded, width);
+}
+
+void GetTicketPasswordStringConvertedToEncryption(const ReadContext& ctx, const char* key,
+                                                  std::string* text, std::int32_t*,
+                                                  std::size_t width) {
+  text->clear();
+  const char* value = Option(ctx, key);
+  if (value == nullptr || *value == '\0') return;
+  const std::string stored(std::string_view(value).substr(0, 1023));
+  std::optional<std::string> plain = secblobenc::StorageDecryptText(stored, ctx.config->seeds);
+  if (!plain || plain->size() > kMaxStoredPassword) {
+    if (plain) OPENSSL_cleanse(plain->data(), plain->size());
+    return;
+  }
+  const auto blob = secblobenc::KeyTransportEncryptText(*plain, ctx.config->printerKey);
+  // The plaintext lives only between decryption and re-encryption.
+  OPENSSL_cleanse(plain->data(), plain->size());
+  if (!blob || blob->size() >= width) return;
+  *text = *blob;
+}
+
+void GetNumberUpTicketString(const ReadContext& ctx, const char* key, std::string* text,
+                             std::int32_t*, std::size_t width) {
+  std::string numberUp = "1";
+  if (const char* value = Option(ctx, key)) {
+    numberUp = std::string("N") + value;
+  } else {
+    const char* rows = Option(ctx, "com.apple.print.PrintSettings.PMLayoutRows..n.");
+    const char* columns = Option(ctx, "com.apple.print.PrintSettings.PMLayoutColumns..n.");
+    if (rows && columns) {
+      const long long product =
+          static_cast<long long>(std::atoi(rows)) * static_cast<long long>(std::atoi(columns));
+      if (product >= 2) numberUp = "N" + std::to_string(product);
+    }
+  }
+  *text = ConvertUTF8ToEncoding(numberUp, width);
+}
+
+ppd_attr_t* ppdFindAttr_ALT(ppd_file_t* ppd, const char* name) {
+  if (ppd == nullptr || name == nullptr) return nullptr;
+  const std::size_t length = std::strlen(name);
+  for (int i = 0; i < ppd->num_attrs; ++i) {
+    ppd_attr_t* attr = ppd->attrs[i];
+    if (attr != nullptr && std::strncmp(attr->name, name, length) == 0) return attr;
+  }
+  return nullptr;
+}
+
+void GetPPDOptions(PPDBlock& block) {
+  block = PPDBlock{};
+  const char* path = std::getenv("PPD");
+  if (path == nullptr) return;
+  std::unique_ptr<ppd_file_t, PpdCloser> ppd(ppdOpenFile(path));
+  if (!ppd) return;
+  if (ppd_attr_t* attr = ppdFindAttr_ALT(ppd.get(), "VQPrinterLanguageEncoding");
+      attr && attr->value)
+    block.printerLanguageEncoding = std::string(attr->value).substr(0, 63);
+  if (ppd_option_t* option = ppdFindOption(ppd.get(), "VQEmitPageSizeCommand"))
+    block.pageSizeCommandDefault = std::string(option->defchoice).substr(0, 63);
+}
+
+int GetTicketFromPDE(char* argv[], PrintOptions& options, const vq::config::DriverConfig& config) {
+  PrintTypeGetTicketFromPDE(argv, options, config);
+  JBAGetTicketFromPDE(argv, options, config);
+  FeaturesGetTicketFromPDE(argv, options, config);
+  return 1;
+}
+
+int GetPrintOptions(char* argv[], PrintOptions& options, const vq::config::DriverConfig& config) {
+  GetPPDOptions(options.ppd);
+  const bool utf8 = options.Utf8Mode();
+  options.names.StdJBAUserName = MakeStdJBAUserName(argv[2], utf8);
+
+  std::optional<int> productType;
+  cups_option_t* parsed = nullptr;
+  const int num = cupsParseOptions(argv[5], 0, &parsed);
+  if (const char* p = cupsGetOption(VQ_TICKET_KEY("PrintTypeProductTypeTicketKey"), num, parsed))
+    productType = std::atoi(p);
+  cupsFreeOptions(num, parsed);
+  const NameFields docNames = MakeDocumentNames(argv[3], utf8, productType);
+  options.names.StdDocumentName = docNames.StdDocumentName;
+  options.names.PTStdDocumentName = docNames.PTStdDocumentName;
+  options.names.PTStdDocumentNameForUTF8 = docNames.PTStdDocumentNameForUTF8;
+
+  std::setvbuf(stderr, nullptr, _IONBF, 0);
+  GetTicketFromPDE(argv, options, config);
+  return 1;
+}
+
+}  // namespace jobfilter

@@ -1,0 +1,20 @@
+// The document stage: convert the job's input through the CUPS converter into a temporary PDF,
+// edit it when the options ask for it, and later copy it into the job stream.
+#pragma once
+
+#include <string>
+
+#include "pdf_edit.h"
+#include "vq/config.h"
+
+namespace jobfilter {
+
+// Converts the input and prepares the PDF; on success `documentPath` names the PDF to send (empty
+// when none could be saved). Returns 1 on success, 0 on failure (nothing written to stdout).
+int ProcessData(int argc, char* argv[], const vq::config::DriverConfig& config,
+                std::string& documentPath, PDFDocInfo& info);
+
+// Copies the file byte for byte into the job stream and removes it.
+void WritePDFData(const std::string& documentPath);
+
+}  // namespace jobfilter
