@@ -1,0 +1,1 @@
+#include "pde/UtilityFunction.h"

@@ -1,0 +1,276 @@
+// The extended constraint table: builders, conflict test, conflict rows and the cache reader
+// entry point.
+#include "pde/XPPD.h"
+
+#include <strings.h>
+
+#include <cstring>
+#include <fstream>
+#include <unordered_set>
+
+#include "pde/CQuickXPPD.h"
+#include "pde/UtilityFunction.h"
+
+VQ_PDE_BEGIN
+
+namespace {
+
+struct FoundChoice {
+  ppd_option_t* option;
+  int choiceIndex;
+  x_constraints position;
+};
+
+bool FitsIndex(int i) { return i >= 0 && i <= 0xFFFF; }
+
+// Calls `visit(option, groupIndex, optionIndex)` for every top-level option whose keyword equals
+// `name` ignoring case, in PPD order, until it returns true.
+template <typename Visit>
+void ForEachOptionNamed(ppd_file_t* ppd, const char* name, Visit visit) {
+  for (int g = 0; g < ppd->num_groups; ++g) {
+    ppd_group_t& group = ppd->groups[g];
+    for (int o = 0; o < group.num_options; ++o) {
+      if (strcasecmp(group.options[o].keyword, name) == 0 && visit(&group.options[o], g, o)) return;
+    }
+  }
+}
+
+int FindChoiceIgnoringCase(const ppd_option_t* option, const char* name) {
+  for (int c = 0; c < option->num_choices; ++c) {
+    if (strcasecmp(option->choices[c].choice, name) == 0) return c;
+  }
+  return -1;
+}
+
+// An omitted choice means any choice of the option except the first and the "not set" ones.
+bool KeptByExpansion(const ppd_option_t* option, int c) {
+  if (c == 0) return false;
+  const char* keyword = option->choices[c].choice;
+  return strcasecmp(keyword, "None") != 0 && strcasecmp(keyword, "Off") != 0 &&
+         strcasecmp(keyword, "False") != 0;
+}
+
+std::string MakeKey(std::string_view option, std::string_view choice) {
+  std::string key;
+  key.reserve(option.size() + 1 + choice.size());
+  key.append(option).append(1, ':').append(choice);
+  return key;
+}
+
+void Insert(XConstraintTable* table, std::string key, int g, int o, int c) {
+  // Positions are 16-bit in the table and the cache file; larger ones cannot be recorded.
+  if (!FitsIndex(g) || !FitsIndex(o) || !FitsIndex(c)) return;
+  table->emplace(std::move(key),
+                 x_constraints{static_cast<std::uint16_t>(g), static_cast<std::uint16_t>(o),
+                               static_cast<std::uint16_t>(c)});
+}
+
+const ppd_const_t* Constraint(ppd_file_t* ppd, XConstraintTable* table, int n) {
+  if (ppd == nullptr || table == nullptr || n < 0 || n >= ppd->num_consts) return nullptr;
+  return &ppd->consts[n];
+}
+
+// The first option named option1 that has a choice named choice1.
+bool FindOptionAndChoice(ppd_file_t* ppd, const char* option1, const char* choice1,
+                         FoundChoice& found) {
+  bool ok = false;
+  ForEachOptionNamed(ppd, option1, [&](ppd_option_t* option, int g, int o) {
+    const int c = FindChoiceIgnoringCase(option, choice1);
+    if (c < 0) return false;
+    found = {option, c, {}};
+    found.position = {static_cast<std::uint16_t>(g), static_cast<std::uint16_t>(o),
+                      static_cast<std::uint16_t>(c)};
+    ok = FitsIndex(g) && FitsIndex(o) && FitsIndex(c);
+    return true;
+  });
+  return ok;
+}
+
+}  // namespace
+
+void xConst2Hash_O1C1O2C2(ppd_file_t* ppd, XConstraintTable* table, int n) {
+  const ppd_const_t* line = Constraint(ppd, table, n);
+  if (line == nullptr) return;
+  FoundChoice found{};
+  if (!FindOptionAndChoice(ppd, line->option1, line->choice1, found)) return;
+  Insert(table, MakeKey(line->option2, line->choice2), found.position.group, found.position.option,
+         found.position.choice);
+}
+
+void xConst2Hash_O1C1O2(ppd_file_t* ppd, XConstraintTable* table, int n) {
+  const ppd_const_t* line = Constraint(ppd, table, n);
+  if (line == nullptr) return;
+  FoundChoice found{};
+  if (!FindOptionAndChoice(ppd, line->option1, line->choice1, found)) return;
+  ForEachOptionNamed(ppd, line->option2, [&](ppd_option_t* option2, int, int) {
+    for (int c = 0; c < option2->num_choices; ++c) {
+      if (!KeptByExpansion(option2, c)) continue;
+      Insert(table, MakeKey(option2->keyword, option2->choices[c].choice), found.position.group,
+             found.position.option, found.position.choice);
+    }
+    return true;
+  });
+}
+
+void xConst2Hash_O1O2C2(ppd_file_t* ppd, XConstraintTable* table, int n) {
+  const ppd_const_t* line = Constraint(ppd, table, n);
+  if (line == nullptr) return;
+  const std::string key = MakeKey(line->option2, line->choice2);
+  ForEachOptionNamed(ppd, line->option1, [&](ppd_option_t* option1, int g, int o) {
+    for (int c = 0; c < option1->num_choices; ++c) {
+      if (KeptByExpansion(option1, c)) Insert(table, key, g, o, c);
+    }
+    return true;
+  });
+}
+
+void xConst2Hash_O1O2(ppd_file_t* ppd, XConstraintTable* table, int n) {
+  const ppd_const_t* line = Constraint(ppd, table, n);
+  if (line == nullptr) return;
+  ForEachOptionNamed(ppd, line->option1, [&](ppd_option_t* option1, int g, int o) {
+    for (int c1 = 0; c1 < option1->num_choices; ++c1) {
+      if (!KeptByExpansion(option1, c1)) continue;
+      ForEachOptionNamed(ppd, line->option2, [&](ppd_option_t* option2, int, int) {
+        for (int c2 = 0; c2 < option2->num_choices; ++c2) {
+          if (!KeptByExpansion(option2, c2)) continue;
+          Insert(table, MakeKey(option2->keyword, option2->choices[c2].choice), g, o, c1);
+        }
+        return false;  // every option named option2
+      });
+    }
+    return false;  // every option named option1
+  });
+}
+
+void FillXConstraintTable(ppd_file_t* ppd, XConstraintTable* table,
+                          std::span<const std::string> keywords) {
+  if (ppd == nullptr || table == nullptr || ppd->num_consts <= 0) return;
+  const std::unordered_set<std::string_view> wanted(keywords.begin(), keywords.end());
+  for (int n = 0; n < ppd->num_consts; ++n) {
+    const ppd_const_t& line = ppd->consts[n];
+    if (!wanted.contains(line.option1) && !wanted.contains(line.option2)) continue;
+    const bool choice1 = line.choice1[0] != '\0';
+    const bool choice2 = line.choice2[0] != '\0';
+    if (choice1 && choice2) {
+      xConst2Hash_O1C1O2C2(ppd, table, n);
+    } else if (choice1) {
+      xConst2Hash_O1C1O2(ppd, table, n);
+    } else if (choice2) {
+      xConst2Hash_O1O2C2(ppd, table, n);
+    } else {
+      xConst2Hash_O1O2(ppd, table, n);
+    }
+  }
+}
+
+ppd_choice_t* ChoiceAtPosition(ppd_file_t* ppd, const x_constraints& position) {
+  if (ppd == nullptr || position.group >= ppd->num_groups) return nullptr;
+  ppd_group_t& group = ppd->groups[position.group];
+  if (position.option >= group.num_options) return nullptr;
+  ppd_option_t& option = group.options[position.option];
+  if (position.choice >= option.num_choices) return nullptr;
+  return &option.choices[position.choice];
+}
+
+namespace {
+
+// Looks the key option:choice up without allocating for keys of ordinary length.
+template <typename Visit>
+bool AnyUnderKey(const XConstraintTable* table, std::string_view key, Visit visit) {
+  auto [first, last] = table->equal_range(key);
+  for (auto it = first; it != last; ++it) {
+    if (visit(it->second)) return true;
+  }
+  return false;
+}
+
+template <typename Visit>
+bool AnyUnderKey(const XConstraintTable* table, const char* option, const char* choice,
+                 Visit visit) {
+  const std::size_t a = std::strlen(option);
+  const std::size_t b = std::strlen(choice);
+  char small[128];
+  if (a + 1 + b <= sizeof small) {
+    std::memcpy(small, option, a);
+    small[a] = ':';
+    std::memcpy(small + a + 1, choice, b);
+    return AnyUnderKey(table, std::string_view(small, a + 1 + b), visit);
+  }
+  return AnyUnderKey(table, MakeKey(option, choice), visit);
+}
+
+}  // namespace
+
+bool IsPPDChoiceConflicted(ppd_file_t* ppd, const XConstraintTable* table, const char* option,
+                           const char* choice) {
+  if (ppd == nullptr || table == nullptr || option == nullptr || choice == nullptr) return false;
+  return AnyUnderKey(table, option, choice, [ppd](const x_constraints& position) {
+    const ppd_choice_t* constraining = ChoiceAtPosition(ppd, position);
+    return constraining != nullptr && constraining->marked;
+  });
+}
+
+bool IsChoiceConflictedWithKey(const XConstraintTable* table, std::string_view key,
+                               const char* option, const char* choice, ppd_file_t* ppd) {
+  if (table == nullptr || ppd == nullptr || option == nullptr || choice == nullptr) return false;
+  return AnyUnderKey(table, key, [&](const x_constraints& position) {
+    const ppd_choice_t* recorded = ChoiceAtPosition(ppd, position);
+    return recorded != nullptr && std::strcmp(recorded->option->keyword, option) == 0 &&
+           std::strcmp(recorded->choice, choice) == 0;
+  });
+}
+
+int GetUIListFromPPD(ppd_file_t* ppd, const XConstraintTable* table, const char* option,
+                     std::vector<ConflictRow>* rows, int& counter) {
+  if (ppd == nullptr || rows == nullptr || option == nullptr) return 0;
+  ppd_option_t* record = ppdFindOption(ppd, option);
+  if (record == nullptr || record->num_choices <= 0) return 0;
+  vq::text::Encoding encoding{};
+  GetCFStringEncodingFromPPD(ppd, encoding);
+  for (int c = 0; c < record->num_choices; ++c) {
+    const ppd_choice_t& choice = record->choices[c];
+    ConflictRow row;
+    row[0] = record->keyword;
+    row[1] = choice.choice;
+    row[2] = vq::text::DecodeToUtf8(choice.text, encoding).value_or("");
+    row[3] = IsPPDChoiceConflicted(ppd, table, record->keyword, choice.choice) ? kConflictTrue
+                                                                               : kConflictFalse;
+    rows->push_back(std::move(row));
+    ++counter;
+  }
+  return 0;
+}
+
+bool InitializeValueFromPPD(ppd_file_t* ppd, const XConstraintTable* table,
+                            std::vector<ConflictRow>* rows, const char* option) {
+  if (CheckPPDKeyIsExist(ppd, option)) {
+    int counter = 0;
+    GetUIListFromPPD(ppd, table, option, rows, counter);
+  }
+  return true;
+}
+
+int GetXPPD(ppd_file_t* ppd, XConstraintTable* table, std::u16string_view panelName,
+            std::u16string_view attributeName) {
+  std::int32_t version = 0;
+  Gestalt_ALT(gestaltSystemVersion, version);
+  version &= 0xFFF0;
+
+  // Both names pass through 20-byte buffers; a longer one cannot name anything.
+  const auto panel = vq::text::Utf16ToUtf8(panelName);
+  const auto attribute = vq::text::Utf16ToUtf8(attributeName);
+  if (!panel || !attribute || panel->size() > 19 || attribute->size() > 19 || attribute->empty()) {
+    return 1;
+  }
+  const ppd_attr_t* attr = ppdFindAttr_ALT(ppd, attribute->c_str(), nullptr);
+  if (attr == nullptr || attr->value == nullptr || table == nullptr) return 1;
+
+  const std::string section = *panel + (version == 0x1030 ? "Panther" : "Tiger");
+  std::ifstream in(attr->value, std::ios::binary);
+  if (!in.is_open()) return 1;
+  CQuickXPPD reader(table, section);
+  in >> reader;
+  return 0;
+}
+
+VQ_PDE_END
