@@ -3,6 +3,8 @@
 // platform/pdf.
 #pragma once
 
+#include <cups/cups.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -38,6 +40,23 @@ void pdfDocInfo_release(PDFDocInfo& info);
 
 // Runs the four checks on the job options (argv[5]) in their fixed order; 1 when editing is needed.
 int CheckIfNeedEdit(PDFDocInfo& info, int argc, char* argv[]);
+
+// The four checks, each answering 1 when it asks for editing; they may change the record.
+// Copies already in the document: keeps one set (last page and step).
+int checkNumPages(PDFDocInfo& info, int num_options, cups_option_t* options);
+// Manual feed with a reversed leading edge: adds a half turn.
+int checkMSIOrientation(PDFDocInfo& info, int num_options, cups_option_t* options);
+// The user's turn-page choice: adds a half turn.
+int checkTurnPage(PDFDocInfo& info, int num_options, cups_option_t* options);
+// Rasterized mode: sets the raster flag.
+int checkRasterMode(PDFDocInfo& info, int num_options, cups_option_t* options);
+
+// The turn of each output page in degrees (0 or 180), applied about the centre of the visible
+// page so that content stays on the page whatever its box origin or own rotation.
+int setContextCTM(const PDFDocInfo& info);
+// Writes the kept pages into the output context: copied as vectors, or as 300 dpi images.
+int processPDF(PDFDocInfo& info);
+int processImage(PDFDocInfo& info);
 
 // Writes the edited document into a new CUPS temporary file whose path goes into `outputPath`.
 // 1 on success; 0 on failure (the unfinished file is removed and `outputPath` cleared).

@@ -1,0 +1,290 @@
+// Deciding from the job options whether the converted document must be edited, and editing it:
+// keeping one set of copies, turning pages by 180 degrees, or replacing each page by a 300 dpi
+// image of itself.
+#include "pdf_edit.h"
+
+#include <unistd.h>
+
+#include <cups/cups.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "vqpdf/pdf.h"
+
+namespace jobfilter {
+namespace {
+
+constexpr double kRasterDpi = 300.0;
+// A bitmap larger than this (an A0 page at 300 dpi needs about 560 MB) is refused rather than
+// risking the machine's memory; the document then goes out unedited.
+constexpr std::size_t kMaxBitmapBytes = std::size_t{1} << 30;
+
+// The leading decimal number of an option value, like atoi, but without overflow.
+long long DecimalValue(const char* text) {
+  const long long value = std::strtoll(text, nullptr, 10);
+  return std::clamp<long long>(value, INT_MIN, INT_MAX);
+}
+
+bool Equals(const char* value, const char* expected) {
+  return value && std::strcmp(value, expected) == 0;
+}
+
+const char* PrefixedOption(const PDFDocInfo& info, const char* name, int num_options,
+                           cups_option_t* options) {
+  const std::string key = std::string(info.optionPrefix) + name;
+  return cupsGetOption(key.c_str(), num_options, options);
+}
+
+class ParsedOptions {
+ public:
+  explicit ParsedOptions(const char* text) {
+    if (text) count_ = cupsParseOptions(text, 0, &options_);
+  }
+  ~ParsedOptions() { cupsFreeOptions(count_, options_); }
+  ParsedOptions(const ParsedOptions&) = delete;
+  ParsedOptions& operator=(const ParsedOptions&) = delete;
+
+  int count() const { return count_; }
+  cups_option_t* options() const { return options_; }
+
+ private:
+  int count_ = 0;
+  cups_option_t* options_ = nullptr;
+};
+
+// The bitmap shared by the image pages of one document: painted page by page while the output
+// is written, replaced only when a page has another size.
+struct RasterCanvas {
+  vqpdf::Document* document = nullptr;
+  std::unique_ptr<vqpdf::Bitmap> bitmap;
+};
+
+class RasterPage : public vqpdf::ImageSource {
+ public:
+  RasterPage(std::shared_ptr<RasterCanvas> canvas, int number, int width, int height, int turn)
+      : canvas_(std::move(canvas)), number_(number), width_(width), height_(height), turn_(turn) {}
+
+  int width() const override { return width_; }
+  int height() const override { return height_; }
+
+  const vqpdf::Bitmap* Paint(std::string& error) override {
+    auto& bitmap = canvas_->bitmap;
+    if (!bitmap || bitmap->width() != width_ || bitmap->height() != height_) {
+      bitmap.reset();  // free the old one before the new one is allocated
+      try {
+        bitmap = std::make_unique<vqpdf::Bitmap>(width_, height_);
+      } catch (const std::exception&) {
+        error = "no memory for a bitmap of " + std::to_string(width_) + " x " +
+                std::to_string(height_) + " pixels";
+        return nullptr;
+      }
+    }
+    bitmap->FillWhite();
+    if (!canvas_->document->Render(number_, kRasterDpi, *bitmap, error)) return nullptr;
+    if (turn_ == 180) bitmap->TurnHalf();
+    return bitmap.get();
+  }
+
+ private:
+  std::shared_ptr<RasterCanvas> canvas_;
+  int number_;
+  int width_;
+  int height_;
+  int turn_;
+};
+
+void Report(const std::string& what) {
+  const std::string line = what + "\n";
+  std::fputs(line.c_str(), stderr);
+}
+
+}  // namespace
+
+PDFDocInfo::PDFDocInfo() = default;
+PDFDocInfo::~PDFDocInfo() = default;
+
+void pdfDocInfo_init(PDFDocInfo& info, const std::string& pdfPath) {
+  pdfDocInfo_release(info);
+  std::strcpy(info.optionPrefix, "VQ");
+  info.pageCount = 0;
+  info.lastPage = 0;
+  info.pageStep = 1;
+  info.rotation = 0;
+  info.rasterFlag = 0;
+  if (pdfPath.empty()) return;
+  std::string error;
+  info.document = vqpdf::Document::Open(pdfPath, error);
+  if (!info.document) {
+    std::fputs("CGPDFDocumentCreateWithURL error\n", stderr);
+    return;
+  }
+  info.pageCount = info.document->PageCount();
+  info.lastPage = info.pageCount;
+}
+
+void pdfDocInfo_release(PDFDocInfo& info) {
+  // The writer reads pages from the document until it is closed, so it goes first.
+  info.outputContext.reset();
+  info.document.reset();
+}
+
+int checkNumPages(PDFDocInfo& info, int num_options, cups_option_t* options) {
+  const char* copies =
+      cupsGetOption("com.apple.print.PrintSettings.PMCopies..n.", num_options, options);
+  if (!copies) return 0;
+  const long long c = DecimalValue(copies);
+  if (c < 2) return 0;
+
+  long long s = 0;
+  const char* sides =
+      cupsGetOption("com.apple.print.PrintSettings.PMTotalSidesImaged..n.", num_options, options);
+  if (sides) {
+    s = DecimalValue(sides);
+  } else if (Equals(std::getenv("CONTENT_TYPE"), "application/postscript")) {
+    s = c * info.pageCount;
+  } else {
+    return 0;
+  }
+  // No sides imaged cannot describe copies in the document; reducing by it would drop pages.
+  if (s < 1) return 0;
+
+  long long last = info.lastPage;
+  const char* pageSet = cupsGetOption("page-set", num_options, options);
+  if (Equals(pageSet, "odd")) {
+    last = s / 2 + s % 2;
+  } else if (Equals(pageSet, "even")) {
+    last = s / 2;
+  }
+
+  // The document holds no more than one set: nothing to reduce, and the record stays as it
+  // was so that a turn or rasterizing still sees every page.
+  if (info.pageCount <= s / c) return 0;
+
+  long long step = 1;
+  const char* collate = cupsGetOption("Collate", num_options, options);
+  if (collate) {
+    if (std::strcmp(collate, "true") == 0) {
+      last = info.pageCount / c;
+    } else {
+      last = info.pageCount;
+      step = c;
+    }
+  }
+  // Kept pages exist in the document, and at least one is kept.
+  info.lastPage = static_cast<std::int32_t>(std::clamp<long long>(last, 1, info.pageCount));
+  info.pageStep = static_cast<std::int32_t>(step);
+  return 1;
+}
+
+int checkMSIOrientation(PDFDocInfo& info, int num_options, cups_option_t* options) {
+  const char* slot = PrefixedOption(info, "InputSlot", num_options, options);
+  const char* edge = PrefixedOption(info, "MSILeadingEdge", num_options, options);
+  if (Equals(slot, "BypassTray") && (Equals(edge, "LongEdgeR") || Equals(edge, "ShortEdgeR"))) {
+    info.rotation += 180;
+    return 1;
+  }
+  return 0;
+}
+
+int checkTurnPage(PDFDocInfo& info, int num_options, cups_option_t* options) {
+  if (Equals(PrefixedOption(info, "TurnPage", num_options, options), "true")) {
+    info.rotation += 180;
+    return 1;
+  }
+  return 0;
+}
+
+int checkRasterMode(PDFDocInfo& info, int num_options, cups_option_t* options) {
+  if (Equals(PrefixedOption(info, "PDFRasterizedMode", num_options, options), "true")) {
+    info.rasterFlag = 1;
+    return 1;
+  }
+  return 0;
+}
+
+int CheckIfNeedEdit(PDFDocInfo& info, int argc, char* argv[]) {
+  ParsedOptions options(argc > 5 ? argv[5] : nullptr);
+  // All four run, in this order, since each may change the record.
+  const int copies = checkNumPages(info, options.count(), options.options());
+  const int msi = checkMSIOrientation(info, options.count(), options.options());
+  const int turn = checkTurnPage(info, options.count(), options.options());
+  const int raster = checkRasterMode(info, options.count(), options.options());
+  return (msi || turn || raster) ? 1 : copies;
+}
+
+int setContextCTM(const PDFDocInfo& info) { return ((info.rotation % 360) + 360) % 360; }
+
+int processPDF(PDFDocInfo& info) {
+  if (info.lastPage <= 0) return 1;
+  if (!info.document || !info.outputContext || info.pageStep < 1) return 0;
+  const int turn = setContextCTM(info);
+  for (long long p = 1; p <= info.lastPage; p += info.pageStep) {
+    std::string error;
+    if (!info.outputContext->AddPage(*info.document, static_cast<int>(p), turn, error)) {
+      Report("PDF page " + std::to_string(p) + ": " + error);
+      return 0;
+    }
+  }
+  return 1;
+}
+
+int processImage(PDFDocInfo& info) {
+  if (info.lastPage <= 0) return 1;
+  if (!info.document || !info.outputContext || info.pageStep < 1) return 0;
+  auto canvas = std::make_shared<RasterCanvas>();
+  canvas->document = info.document.get();
+  const int turn = setContextCTM(info);
+  for (long long p = 1; p <= info.lastPage; p += info.pageStep) {
+    const int number = static_cast<int>(p);
+    const auto box = info.document->VisibleBox(number);
+    const auto rotation = info.document->Rotation(number);
+    if (!box || !rotation) {
+      Report("PDF page " + std::to_string(p) + " does not exist");
+      return 0;
+    }
+    const double w = box->width * kRasterDpi / 72.0;
+    const double h = box->height * kRasterDpi / 72.0;
+    if (w < 1 || h < 1 || w * h * vqpdf::Bitmap::kBytesPerPixel > double(kMaxBitmapBytes)) {
+      Report("PDF page " + std::to_string(p) + ": no bitmap for its size");
+      return 0;
+    }
+    auto page = std::make_shared<RasterPage>(canvas, number, static_cast<int>(w),
+                                             static_cast<int>(h), turn);
+    std::string error;
+    if (!info.outputContext->AddImagePage(*box, *rotation, page, error)) {
+      Report("PDF page " + std::to_string(p) + ": " + error);
+      return 0;
+    }
+  }
+  return 1;
+}
+
+int PreProcess(PDFDocInfo& info, std::string& outputPath) {
+  outputPath.clear();
+  char name[128];
+  const int fd = cupsTempFd(name, sizeof name);
+  if (fd < 0) return 0;
+
+  std::string error;
+  info.outputContext = vqpdf::Writer::Create(fd, error);
+  bool ok = info.outputContext != nullptr;
+  if (ok) ok = (info.rasterFlag ? processImage(info) : processPDF(info)) == 1;
+  if (ok) {
+    ok = info.outputContext->Close(error);
+  }
+  info.outputContext.reset();
+  if (!ok) {
+    if (!error.empty()) Report("PDF editing failed: " + error);
+    // An unfinished edit is never sent; the converted document goes out instead.
+    ::unlink(name);
+    return 0;
+  }
+  outputPath = name;
+  return 1;
+}
+
+}  // namespace jobfilter

@@ -1,0 +1,151 @@
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <exception>
+
+#include <poppler/cpp/poppler-image.h>
+#include <poppler/cpp/poppler-page-renderer.h>
+#include <poppler/cpp/poppler-page.h>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+
+#include "internal.h"
+
+namespace vqpdf {
+namespace {
+
+std::optional<Rect> ToRect(QPDFObjectHandle box) {
+  if (!box.isRectangle()) return std::nullopt;
+  const auto r = box.getArrayAsRectangle();
+  Rect out;
+  out.x = std::min(r.llx, r.urx);
+  out.y = std::min(r.lly, r.ury);
+  out.width = std::fabs(r.urx - r.llx);
+  out.height = std::fabs(r.ury - r.lly);
+  return out;
+}
+
+}  // namespace
+
+Document::Document() : impl_(std::make_unique<Impl>()) {}
+Document::~Document() = default;
+
+std::unique_ptr<Document> Document::Open(const std::string& path, std::string& error) {
+  std::unique_ptr<Document> doc(new Document());
+  try {
+    doc->impl_->path = path;
+    doc->impl_->qpdf.setSuppressWarnings(true);
+    doc->impl_->qpdf.processFile(path.c_str());
+    // Inherited boxes and rotation move onto each page so that a copied page keeps them.
+    doc->impl_->qpdf.pushInheritedAttributesToPage();
+    doc->impl_->pages = doc->impl_->qpdf.getAllPages();
+  } catch (const std::exception& e) {
+    error = e.what();
+    return nullptr;
+  }
+  return doc;
+}
+
+int Document::PageCount() const { return static_cast<int>(impl_->pages.size()); }
+
+std::optional<Rect> Document::MediaBox(int number) const {
+  if (number < 1 || number > PageCount()) return std::nullopt;
+  try {
+    return ToRect(impl_->pages[number - 1].getKey("/MediaBox"));
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+std::optional<Rect> Document::VisibleBox(int number) const {
+  auto media = MediaBox(number);
+  if (!media) return std::nullopt;
+  std::optional<Rect> crop;
+  try {
+    crop = ToRect(impl_->pages[number - 1].getKey("/CropBox"));
+  } catch (const std::exception&) {
+  }
+  if (!crop) return media;
+  const double x0 = std::max(media->x, crop->x);
+  const double y0 = std::max(media->y, crop->y);
+  const double x1 = std::min(media->x + media->width, crop->x + crop->width);
+  const double y1 = std::min(media->y + media->height, crop->y + crop->height);
+  // A crop box outside the media box shows nothing sensible; readers fall back to the media box.
+  if (x1 <= x0 || y1 <= y0) return media;
+  return Rect{x0, y0, x1 - x0, y1 - y0};
+}
+
+std::optional<int> Document::Rotation(int number) const {
+  if (number < 1 || number > PageCount()) return std::nullopt;
+  try {
+    auto rotate = impl_->pages[number - 1].getKey("/Rotate");
+    if (!rotate.isInteger()) return 0;
+    const long long degrees = rotate.getIntValue();
+    if (degrees % 90 != 0) return 0;
+    return static_cast<int>(((degrees % 360) + 360) % 360);
+  } catch (const std::exception&) {
+    return 0;
+  }
+}
+
+bool Document::Render(int number, double dpi, Bitmap& target, std::string& error) {
+  const auto rotation = Rotation(number);
+  if (!rotation) {
+    error = "no page " + std::to_string(number);
+    return false;
+  }
+  if (!impl_->renderer) {
+    impl_->renderer.reset(poppler::document::load_from_file(impl_->path));
+    if (!impl_->renderer || impl_->renderer->is_locked()) {
+      impl_->renderer.reset();
+      error = "the document cannot be rendered";
+      return false;
+    }
+  }
+  std::unique_ptr<poppler::page> page(impl_->renderer->create_page(number - 1));
+  if (!page) {
+    error = "the renderer has no page " + std::to_string(number);
+    return false;
+  }
+  poppler::page_renderer renderer;
+  renderer.set_render_hint(poppler::page_renderer::antialiasing, true);
+  renderer.set_render_hint(poppler::page_renderer::text_antialiasing, true);
+  renderer.set_paper_color(0xffffffff);
+  renderer.set_image_format(poppler::image::format_rgb24);
+  // The renderer applies the page's own rotation; undo it so that the picture matches the box.
+  const auto undo = static_cast<poppler::rotation_enum>(((360 - *rotation) % 360) / 90);
+  poppler::image picture =
+      renderer.render_page(page.get(), dpi, dpi, 0, 0, target.width(), target.height(), undo);
+  if (!picture.is_valid() || picture.format() != poppler::image::format_rgb24) {
+    error = "page " + std::to_string(number) + " could not be rendered";
+    return false;
+  }
+  // Depending on the poppler version an rgb24 pixel is three bytes R, G, B or a native 32-bit
+  // 0x00RRGGBB word; the row length tells which.
+  const int rows = std::min(picture.height(), target.height());
+  const int cols = std::min(picture.width(), target.width());
+  const int stride = picture.bytes_per_row();
+  const bool packed = picture.width() > 0 && stride < picture.width() * 4;
+  const char* data = picture.const_data();
+  for (int y = 0; y < rows; ++y) {
+    const auto* src =
+        reinterpret_cast<const unsigned char*>(data) + static_cast<std::size_t>(y) * stride;
+    auto dst = target.row(y);
+    for (int x = 0; x < cols; ++x) {
+      if (packed) {
+        dst[x * 4 + 0] = src[x * 3 + 0];
+        dst[x * 4 + 1] = src[x * 3 + 1];
+        dst[x * 4 + 2] = src[x * 3 + 2];
+      } else {
+        std::uint32_t px;
+        std::memcpy(&px, src + x * 4, sizeof px);
+        dst[x * 4 + 0] = static_cast<std::uint8_t>(px >> 16);
+        dst[x * 4 + 1] = static_cast<std::uint8_t>(px >> 8);
+        dst[x * 4 + 2] = static_cast<std::uint8_t>(px);
+      }
+      dst[x * 4 + 3] = 0;
+    }
+  }
+  return true;
+}
+
+}  // namespace vqpdf
