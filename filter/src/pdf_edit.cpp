@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "output.h"
 #include "vqpdf/pdf.h"
 
 namespace jobfilter {
@@ -97,10 +98,8 @@ class RasterPage : public vqpdf::ImageSource {
   int turn_;
 };
 
-void Report(const std::string& what) {
-  const std::string line = what + "\n";
-  std::fputs(line.c_str(), stderr);
-}
+// Editing problems are logged like every other stage message, job copy included.
+void Report(const std::string& what) { Utlfputs(what + "\n", stderr); }
 
 }  // namespace
 
@@ -119,7 +118,7 @@ void pdfDocInfo_init(PDFDocInfo& info, const std::string& pdfPath) {
   std::string error;
   info.document = vqpdf::Document::Open(pdfPath, error);
   if (!info.document) {
-    std::fputs("CGPDFDocumentCreateWithURL error\n", stderr);
+    Utlfputs("CGPDFDocumentCreateWithURL error\n", stderr);
     return;
   }
   info.pageCount = info.document->PageCount();
