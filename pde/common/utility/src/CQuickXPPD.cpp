@@ -76,7 +76,7 @@ namespace {
 // An index field: decimal digits after optional blanks and sign; no digits read as 0. A value
 // that does not fit 16 bits (or a negative one) becomes 65535, which no PPD position reaches, so
 // the entry is skipped when used instead of pointing at some unrelated choice.
-std::uint16_t ParseIndex(const std::string& field) {
+std::uint16_t ParseIndex(std::string_view field) {
   std::size_t i = 0;
   while (i < field.size() && (field[i] == ' ' || field[i] == '\t')) ++i;
   bool negative = false;
@@ -112,20 +112,25 @@ std::istream& operator>>(std::istream& in, CQuickXPPD& reader) {
   if (!found) return in;
   std::string records;
   std::getline(in, records);
-  while (!records.empty()) {
-    std::string fields[4];
+  // Entries are taken field by field from the front of the line (as getoneline would), by
+  // position, so a long line costs linear time.
+  std::size_t at = 0;
+  while (at < records.size()) {
+    std::string_view fields[4];
     bool complete = true;
     for (auto& field : fields) {
-      if (records.find(kXPPDSeparator) == std::string::npos) {
+      const auto end = records.find(kXPPDSeparator, at);
+      if (end == std::string::npos) {
         complete = false;
         break;
       }
-      CQuickXPPD::getoneline(records, field, kXPPDSeparator);
+      field = std::string_view(records).substr(at, end - at);
+      at = end + 1;
     }
     if (!complete) break;  // the rest holds no whole entry
     if (fields[0].empty()) continue;
     reader.table_->emplace(
-        std::move(fields[0]),
+        std::string(fields[0]),
         x_constraints{ParseIndex(fields[1]), ParseIndex(fields[2]), ParseIndex(fields[3])});
   }
   return in;
