@@ -1,6 +1,7 @@
 #include "print_options.h"
 
 #include <openssl/crypto.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
@@ -184,6 +185,29 @@ int JBAGetTicketFromPDE(char* argv[], PrintOptions& options,
   return 1;
 }
 
+// The encryption library reports its failures on standard output, which is the printer's job
+// stream; while passwords are handled those lines go to standard error instead.
+class LibraryDiagnosticsToStderr {
+ public:
+  LibraryDiagnosticsToStderr() {
+    std::fflush(stdout);
+    saved_ = ::dup(STDOUT_FILENO);
+    if (saved_ >= 0) ::dup2(STDERR_FILENO, STDOUT_FILENO);
+  }
+  ~LibraryDiagnosticsToStderr() {
+    std::fflush(stdout);
+    if (saved_ >= 0) {
+      ::dup2(saved_, STDOUT_FILENO);
+      ::close(saved_);
+    }
+  }
+  LibraryDiagnosticsToStderr(const LibraryDiagnosticsToStderr&) = delete;
+  LibraryDiagnosticsToStderr& operator=(const LibraryDiagnosticsToStderr&) = delete;
+
+ private:
+  int saved_ = -1;
+};
+
 int FeaturesGetTicketFromPDE(char* argv[], PrintOptions& options,
                              const vq::config::DriverConfig& config) {
   FeaturesBlock stFeaturesOption;
@@ -324,6 +348,7 @@ int GetPrintOptions(char* argv[], PrintOptions& options, const vq::config::Drive
   options.names.PTStdDocumentNameForUTF8 = docNames.PTStdDocumentNameForUTF8;
 
   std::setvbuf(stderr, nullptr, _IONBF, 0);
+  const LibraryDiagnosticsToStderr diagnostics;
   GetTicketFromPDE(argv, options, config);
   return 1;
 }

@@ -1,0 +1,203 @@
+// JobFilter's failure paths, signals and job copy.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <regex>
+
+#include "filter_run.h"
+#include "inspect.h"
+
+namespace filtertest {
+namespace {
+
+// Files other than the test's own that a run left in TMPDIR.
+std::vector<std::string> Leftovers(const TempDir& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir.path())) {
+    const std::string name = e.path().filename();
+    if (name != "printer.ppd" && name != "pdfdriver.conf" && name != "stdout.bin" &&
+        name != "stderr.txt" && name != "flag" && name != "other.convs")
+      names.push_back(name);
+  }
+  return names;
+}
+
+TEST(JobFailure, NoJobStreamAndExitOneWithAClearMessage) {
+  struct Case {
+    std::string name;
+    Job job;
+    std::vector<std::string> messages;
+  };
+  std::vector<Case> cases;
+  {
+    Job j;
+    j.noPpd = true;
+    cases.push_back({"no PPD", j, {"ppdOpenFile return NULL\n", "Process Data fail\n"}});
+  }
+  {
+    Job j;
+    j.ppd.withCupsFilter = false;
+    cases.push_back(
+        {"no source type",
+         j,
+         {"get srcFormat error\n", "access bestFilterPath error\n", "Process Data fail\n"}});
+  }
+  {
+    Job j;
+    j.configExtra = "conversion_tables = /nonexistent/a.convs:/nonexistent/b.convs\n";
+    // No table names a program: the converter folder itself is "the converter" and exists.
+    cases.push_back({"no table line", j, {}});
+  }
+  {
+    Job j;
+    j.env["FAKECONV_MODE"] = "fail";
+    cases.push_back({"converter fails",
+                     j,
+                     {"ERROR: converter " + kFixtures + "/bin/fakeconv exited with status 3\n",
+                      "Process Data fail\n"}});
+  }
+  {
+    Job j;
+    j.env["FAKECONV_MODE"] = "kill";
+    cases.push_back({"converter killed", j, {"killed by signal 9", "Process Data fail\n"}});
+  }
+  {
+    Job j;
+    j.configExtra = "storage_seed1 = not-hex\n";
+    cases.push_back({"invalid configuration", j, {"ERROR: invalid driver configuration"}});
+  }
+  for (const auto& c : cases) {
+    TempDir dir;
+    const JobRun run = RunFilter(dir, c.job);
+    if (c.messages.empty()) {
+      // The converter could not be started: the job goes out without document bytes.
+      EXPECT_EQ(run.status, 0) << c.name << run.err;
+      const auto result = jobstream::Inspect(run.out);
+      EXPECT_TRUE(result.ok) << c.name << ": " << result.defect;
+      EXPECT_EQ(result.report.pdfLength, 0u) << c.name;
+      continue;
+    }
+    EXPECT_EQ(run.status, 1) << c.name;
+    EXPECT_EQ(run.out, "") << c.name;
+    std::size_t at = 0;
+    for (const auto& m : c.messages) {
+      const std::size_t found = run.err.find(m, at);
+      EXPECT_NE(found, std::string::npos) << c.name << ": " << m << " in\n" << run.err;
+      at = found == std::string::npos ? at : found;
+    }
+    EXPECT_TRUE(Leftovers(dir).empty()) << c.name << ": " << Leftovers(dir).front();
+  }
+}
+
+TEST(JobFailure, ConverterTableRules) {
+  struct Case {
+    std::string table;
+    bool found;
+  } cases[] = {
+      {"application/pdf application/vnd.apple-pdf 1000 fakeconv\n", false},
+      {"application/pdf application/vnd.apple-pdf 999 fakeconv\n", true},
+      {"# application/pdf application/vnd.apple-pdf 10 fakeconv\n", false},
+      {"application/pdf\tapplication/vnd.apple-pdf\t10\tfakeconv\n", true},
+      {"application/pdf application/vnd.apple-pdf 10 fakeconverterprogram\n", false},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    WriteFile(dir / "other.convs", c.table);
+    Job job;
+    job.configExtra = "conversion_tables = " + (dir / "other.convs") + "\n";
+    const JobRun run = RunFilter(dir, job);
+    const auto result = jobstream::Inspect(run.out);
+    ASSERT_TRUE(result.ok) << c.table << result.defect << run.err;
+    EXPECT_EQ(result.report.pdfPages, c.found ? 2 : 0) << c.table;
+  }
+}
+
+TEST(JobFailure, FirstTableWithTheConversionWins) {
+  TempDir dir;
+  WriteFile(dir / "other.convs", "application/pdf application/vnd.apple-pdf 10 nosuchprog\n");
+  Job job;
+  job.configExtra =
+      "conversion_tables = " + (dir / "other.convs") + ":" + kFixtures + "/test.convs\n";
+  const JobRun run = RunFilter(dir, job);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("access bestFilterPath error"), std::string::npos);
+}
+
+TEST(JobSignals, LostReaderStillRunsEveryStageAndExitsOne) {
+  TempDir dir;
+  WriteFile(dir / "flag", "");
+  Job job;
+  job.closeStdout = true;
+  job.configExtra = "job_copy_flag_path = " + (dir / "flag") + "\n";
+  const JobRun run = RunFilter(dir, job);
+  EXPECT_EQ(run.status, 1);
+  // The job copy shows that the whole stream was produced.
+  const auto left = Leftovers(dir);
+  ASSERT_EQ(left.size(), 1u);
+  const std::string copy = ReadFile(dir / left.front());
+  EXPECT_TRUE(jobstream::Inspect(copy).ok);
+}
+
+TEST(JobSignals, TerminationRequestDoesNotShortenTheJob) {
+  TempDir dir;
+  Job job;
+  job.env["FAKECONV_MODE"] = "slow";
+  job.signalAfterMs = 300;
+  const JobRun run = RunFilter(dir, job);
+  EXPECT_EQ(run.status, 0) << run.err;
+  const auto result = jobstream::Inspect(run.out);
+  EXPECT_TRUE(result.ok) << result.defect;
+  EXPECT_EQ(result.report.pdfPages, 2);
+}
+
+TEST(JobCopy, OneCopyWithTheStreamAndMessagesOwnerAndGroupOnly) {
+  TempDir dir;
+  WriteFile(dir / "flag", "");
+  Job job;
+  job.configExtra = "job_copy_flag_path = " + (dir / "flag") + "\n";
+  job.title = "\xFF";  // invalid UTF-8: the conversion message goes into the copy as well
+  const JobRun run = RunFilter(dir, job);
+  ASSERT_EQ(run.status, 0) << run.err;
+  const auto left = Leftovers(dir);
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_TRUE(std::regex_match(left.front(), std::regex("vq[0-9]{14}\\.job")));
+  EXPECT_EQ(run.err, "CFStringCreateWithCString fail\n");
+  EXPECT_EQ(ReadFile(dir / left.front()), "CFStringCreateWithCString fail\n" + run.out);
+  struct stat st {};
+  ASSERT_EQ(::stat((dir / left.front()).c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0660u);
+}
+
+TEST(JobCopy, NoFlagNoCopy) {
+  TempDir dir;
+  const JobRun run = RunFilter(dir, Job{});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(Leftovers(dir).empty());
+}
+
+TEST(JobCopy, PlantedLinkIsNeverFollowed) {
+  TempDir dir;
+  TempDir elsewhere;
+  WriteFile(dir / "flag", "");
+  const std::string target = elsewhere / "victim";
+  WriteFile(target, "keep me");
+  // Links for every second the run may start in.
+  const std::time_t now = std::time(nullptr);
+  for (int s = 0; s < 5; ++s) {
+    const std::time_t t = now + s;
+    std::tm local{};
+    localtime_r(&t, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d%H%M%S", &local);
+    fs::create_symlink(target, dir / ("vq" + std::string(stamp) + ".job"));
+  }
+  Job job;
+  job.configExtra = "job_copy_flag_path = " + (dir / "flag") + "\n";
+  const JobRun run = RunFilter(dir, job);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(jobstream::Inspect(run.out).ok);
+  EXPECT_EQ(ReadFile(target), "keep me");
+}
+
+}  // namespace
+}  // namespace filtertest

@@ -1,0 +1,154 @@
+// The filter's stages called directly: text conversion, option decoding, name rules, converter
+// choice and ticket lines.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "conversion.h"
+#include "encoding.h"
+#include "job_ticket.h"
+#include "print_options.h"
+
+namespace jobfilter {
+namespace {
+
+TEST(Encoding, ShiftJisAndUtf8Conversions) {
+  struct Case {
+    std::string in;
+    std::size_t size;
+    std::string sjis, utf8;
+  } cases[] = {
+      {"ABC", 255, "ABC", "ABC"},
+      {"a\\b~c", 255,
+       "a\x5C"
+       "b\x7E"
+       "c",
+       "a\\b~c"},
+      {"\xE3\x81\x82", 255, "\x82\xA0", "\xE3\x81\x82"},  // hiragana A
+      {"x\xF0\x9F\x98\x80y", 255, "xy", "xy"},            // emoji dropped
+      {"ABCDE", 4, "ABC", "ABC"},                         // cut after size - 1
+      {"A\xE3\x81\x82", 3, "A\x82", "A\xE3"},             // the cut may split a character
+      {"", 255, "", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ConvertUTF8ToEncoding(c.in, c.size), c.sjis) << c.in;
+    EXPECT_EQ(ConvertUTF8ToEncodingForUTF8(c.in, c.size), c.utf8) << c.in;
+  }
+}
+
+TEST(Encoding, InvalidUtf8GivesEmptyResultAndMessage) {
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(ConvertUTF8ToEncoding("\xFF", 255), "");
+  EXPECT_EQ(ConvertUTF8ToEncodingForUTF8("\xFF", 255), "");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "CFStringCreateWithCString fail\nCFStringCreateWithCString fail\n");
+}
+
+TEST(TicketValues, NumericEscapeDecoding) {
+  struct Case {
+    std::string in, out;
+  } cases[] = {
+      {"/81/49", "Q1"}, {"/65/66", "AB"}, {"plain", "plain"},
+      {"/", "/"},       {"/65//66", "A"}, {"/65/x/66", "A"},
+      {"/300", ""},     {"/-191", "A"},   {"/47/44/39/92", "/,'\\"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(numstrtochar(c.in), c.out) << c.in;
+}
+
+TEST(DocumentNames, ValidationTables) {
+  EXPECT_TRUE(ValidateDada("", docuNameValidateDataScale));
+  EXPECT_TRUE(ValidateDada("Report 1", docuNameValidateDataScale));
+  EXPECT_TRUE(ValidateDada("\x93\xFA\x96\x7B", docuNameValidateDataScale));
+  EXPECT_TRUE(ValidateDada("\xB1", docuNameValidateDataScale));  // half-width katakana
+  EXPECT_FALSE(ValidateDada("\x01", docuNameValidateDataScale));
+  EXPECT_TRUE(ValidateDada("AB\x81\x60", docuNameValidateDataScaleForProduct02));
+  EXPECT_FALSE(ValidateDada("\x82\xA0", docuNameValidateDataScaleForProduct02));
+}
+
+TEST(DocumentNames, ProductTypeLimits) {
+  // Width estimate: Japanese letters count 2, so a cut lands between characters.
+  std::string title;
+  for (int i = 0; i < 8; ++i) title += "\xE3\x81\x82";  // 8 x hiragana A, 16 bytes in Shift_JIS
+  const NameFields n = MakeDocumentNames(title.c_str(), false, 2);
+  EXPECT_EQ(n.PTStdDocumentNameForUTF8, title.substr(0, 6 * 3));
+  EXPECT_EQ(n.StdDocumentName.size(), 12u);
+  EXPECT_EQ(n.PTStdDocumentName, "");  // not valid for product type 2
+
+  const NameFields ascii = MakeDocumentNames("ABCDEFGHIJKLMNOP", false, 2);
+  EXPECT_EQ(ascii.PTStdDocumentName, "ABCDEFGHIJKL");
+  EXPECT_EQ(ascii.PTStdDocumentNameForUTF8, "ABCDEFGHIJKL");
+
+  // Odd limit crossing: 11 ASCII letters then a 2-wide character at the 12th place.
+  const NameFields odd = MakeDocumentNames("ABCDEFGHIJK\xE3\x81\x82Z", false, 2);
+  EXPECT_EQ(odd.StdDocumentName, "ABCDEFGHIJK");
+  EXPECT_EQ(odd.PTStdDocumentNameForUTF8, "ABCDEFGHIJK");
+
+  const NameFields utf8 = MakeDocumentNames("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789", true, 1);
+  EXPECT_EQ(utf8.PTStdDocumentName, "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345");
+}
+
+TEST(OwnerName, FallbackRules) {
+  EXPECT_EQ(MakeStdJBAUserName("   ", false), "UnknownUser");
+  EXPECT_EQ(MakeStdJBAUserName("", false), "UnknownUser");
+  EXPECT_EQ(MakeStdJBAUserName("", true), "");
+  EXPECT_EQ(MakeStdJBAUserName(std::string(70, 'a').c_str(), false), std::string(63, 'a'));
+  // A long valid name is cut on a character boundary, not taken for broken text.
+  std::string longName;
+  for (int i = 0; i < 90; ++i) longName += "\xE3\x81\x82";
+  EXPECT_EQ(MakeStdJBAUserName(longName.c_str(), false), longName.substr(0, 63 * 3));
+}
+
+TEST(Conversion, OrientationIsRemovedWithTheFollowingCharacter) {
+  struct Case {
+    std::string in;
+    int mode;
+    std::string out;
+  } cases[] = {
+      {"sides=one-sided orientation-requested=4 Collate=true", 1, "sides=one-sided Collate=true"},
+      {"orientation-requested=3", 1, ""},
+      {"orientation-requested=3 a=1 orientation-requested=4 b=2", 1,
+       "orientation-requested=3 a=1 b=2"},
+      {"Collate=true", 0, ""},
+  };
+  for (const auto& c : cases) {
+    std::string out;
+    EXPECT_EQ(RemoveOrientation(c.in.c_str(), out), c.mode) << c.in;
+    EXPECT_EQ(out, c.out) << c.in;
+  }
+}
+
+TEST(Conversion, TablesAreSearchedInOrderAndTheCostLimitHolds) {
+  const std::string dir = testing::TempDir();
+  const std::string first = dir + "/first.convs", second = dir + "/second.convs";
+  std::ofstream(first) << "application/pdf application/vnd.apple-pdf 1000 tooexpensive\n"
+                       << "image/png application/vnd.apple-pdf 10 imagetopdf\n";
+  std::ofstream(second) << "application/pdf application/vnd.apple-pdf 999 pdftopdf\n";
+  EXPECT_EQ(BestFilter(first, "application/pdf", kTargetType), "");
+  EXPECT_EQ(BestFilter(first, "image/png", kTargetType), "imagetopdf");
+  vq::config::DriverConfig config;
+  config.conversionTables = {dir + "/missing.convs", first, second};
+  config.converterDir = "/usr/lib/cups/filter/";
+  EXPECT_EQ(ChooseFilter("application/pdf", config), "/usr/lib/cups/filter/pdftopdf");
+  EXPECT_EQ(ChooseFilter("text/plain", config), "/usr/lib/cups/filter/");
+  std::remove(first.c_str());
+  std::remove(second.c_str());
+}
+
+TEST(TicketLines, ValuesAreEscapedAndLinesStayWithinTheirLimit) {
+  EXPECT_EQ(TicketElementLine("\t\t", "RequestingUserName", "ab&c<\"'>"),
+            "\t\t<RequestingUserName>ab&amp;c&lt;&quot;&apos;&gt;</RequestingUserName>\n");
+  EXPECT_EQ(TicketElementLine("\t\t", "Copies", "2\r\n\x01"), "\t\t<Copies>2</Copies>\n");
+  const std::string line = TicketElementLine("\t\t", "JobName", std::string(300, '&'));
+  EXPECT_LE(line.size(), kTicketLineMax);
+  EXPECT_EQ(line.substr(line.size() - 16), "&amp;</JobName>\n");
+  std::string kana;
+  for (int i = 0; i < 100; ++i) kana += "\xE3\x81\x82";
+  const std::string cut = TicketElementLine("\t\t", "JobName", kana);
+  EXPECT_LE(cut.size(), kTicketLineMax);
+  EXPECT_EQ((cut.size() - std::string("\t\t<JobName></JobName>\n").size()) % 3, 0u);
+}
+
+}  // namespace
+}  // namespace jobfilter
