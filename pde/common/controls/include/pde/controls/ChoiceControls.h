@@ -1,0 +1,246 @@
+// Controls whose value is a small integer: lists, check boxes, radio buttons, the PPD-bound
+// list and check box, and the wrapper of one PPD choice.
+//
+// Creation messages keep their first selector part as the name where C++ allows it; those named
+// after their own class (CheckBox:..., RadioButton:..., PPDCheckBox:...) are CreateControl
+// overloads, since a member cannot carry its class's name.
+#pragma once
+
+#include <cups/ppd.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "pde/XPPD.h"
+#include "pde/controls/BaseControl.h"
+#include "pde/namespace.h"
+
+VQ_PDE_BEGIN
+
+// One choice of a PPD option, with its title and keyword cached as text.
+class PDEChoice {
+ public:
+  static std::unique_ptr<PDEChoice> choiceWithChoice(ppd_choice_t* choice);
+  ppd_choice_t* choice() const { return choice_; }
+  const std::string& userTitle() const { return userTitle_; }  // the choice's text
+  const std::string& ppdTitle() const { return ppdTitle_; }    // the choice keyword
+  const char* description() const { return nullptr; }
+
+ private:
+  ppd_choice_t* choice_ = nullptr;
+  std::string userTitle_;
+  std::string ppdTitle_;
+};
+
+// One PDEChoice per choice of the option, in PPD order; empty for a null option.
+std::vector<std::unique_ptr<PDEChoice>> ArrayFromPPDOption(ppd_option_t* option);
+
+// A pop-up list of fixed items; value = selected item number, 1-based (0 = none).
+class PopupControl : public BaseControl {
+ public:
+  using BaseControl::CreateControl;
+  virtual void CreateControl(vq::ui::Widget* widget, const PopupIniData* iniData,
+                             const ConstrainInfo* constrain, const AccessInfo* access,
+                             vq::prefs::Domain domain);
+  bool InitializeCtrl(const vq::bundle::Bundle* bundle, ppd_file_t* ppd) override;
+  bool ReInitializeCtrl(const vq::bundle::Bundle* bundle, ppd_file_t* ppd) override;
+  virtual bool InitializeMenu(const vq::bundle::Bundle* bundle, ppd_file_t* ppd);
+  std::uint8_t* GetValueFromUI() override;
+  void SetValueFromUIToControl() override;
+  bool SetControlValueToUI() override;
+  bool SetExternalValueToUI(const void* bytes, int size) override;
+  bool GetValueToPreset() override;
+  bool ConvertToTickectData(ValueBuffer buffer) override;
+  bool ConvertToPreferenceString(ValueBuffer buffer) override;
+  bool ConvertFromPreferenceString(const char* text) override;
+  std::uint8_t* GetValueFromControl() override;
+  int GetCurrentControlArrayNumber() override;
+  int DoControlUpdateConstrain() override;
+  int DoControlHideConstrain() override;
+  int DoControlConstrain() override;
+  const void* GetDefaultDataBlk() override;
+  int GetDefaultDataSize() override;
+  const void* GetIniDataBlk() override;
+  int GetIniDataSize() override;
+  virtual void RequestPopupList(vq::ui::Widget* sender);
+  virtual int DoBaseControlUpdateConstrain();
+  virtual bool isChoiceConflicted(std::string_view key, const char* option, const char* choice,
+                                  ppd_file_t* ppd);
+
+ protected:
+  vq::ui::PopUp* popup() const { return dynamic_cast<vq::ui::PopUp*>(ControlPtr); }
+  const PopupIniData* listctrlIniDataPtr = nullptr;
+  // The control's own copy of the IniData values: PPD-bound lists replace the default with the
+  // PPD's, which must never write into the shared static table.
+  std::int32_t iniDefault_ = 0;
+  std::int32_t iniUIValue_ = -1;
+};
+
+// A pop-up list of the choices of a PPD option; the PPD carries its value.
+class PPDPopupControl : public PopupControl {
+ public:
+  using PopupControl::CreateControl;
+  virtual void CreateControl(vq::ui::Widget* widget, const char* ppdKey,
+                             const PopupIniData* iniData, const ConstrainInfo* constrain,
+                             const AccessInfo* access, vq::prefs::Domain domain,
+                             const ControlID* titleControl);
+  bool InitializeMenu(const vq::bundle::Bundle* bundle, ppd_file_t* ppd) override;
+  virtual void ReInitializeMenu(const vq::bundle::Bundle* bundle);
+  virtual void SetTitleWithCFStringEx(const std::string& title);
+  virtual void HideTitleCtrl();
+  int UpdateConflictsPanelControlFromPPD(ppd_file_t* ppd) override;
+  bool UIEventHandler() override;
+  virtual bool SetPPD(ppd_file_t* ppd);
+  virtual bool RestorePPD(ppd_file_t* ppd);
+  virtual bool PPDMarkOptionByIndex(ppd_file_t* ppd, int index);
+  bool GetValueToPreset() override;
+  virtual void ConvertFromPresetIndex(int index);
+  bool SetControlValueToUI() override;
+  bool SetDefaultValueToUI() override;
+  int Open() override;
+  bool SetValueToTicket(vq::host::PrintSettings* settings, bool lock) override;
+  using BaseControl::SetValueToTicket;
+  virtual bool BaseSetValueToTicket(vq::host::PrintSettings* settings, bool lock);
+  int GetSummaryText(vq::host::SummaryInfo& summary) override;
+  virtual bool ToGetSummaryText();
+  virtual int GetUIDefaultFromPPD(std::optional<std::string>& out);
+  // Row index + 1 of the row whose choice keyword is `choice`; 0 when none.
+  virtual int GetDefaultValueFromPPD(const std::optional<std::string>& choice);
+  virtual const char* GetUISelectStr();
+  virtual int GetSFStringArrayIndex(const char* choice);
+  virtual int GetIndexByStr(const char* choice);
+  virtual int GetIndexByControl(const int* index);
+
+  const std::vector<ConflictRow>& rows() const { return ctrlPPDInfoArrayRef; }
+  const std::string& titleText() const { return titleTextRef; }
+
+ protected:
+  bool RefillRows(ppd_file_t* ppd);
+  std::string kPPDMainKey;
+  std::vector<ConflictRow> ctrlPPDInfoArrayRef;
+  const ControlID* ctrlIDTitleExPtr = nullptr;
+  std::string titleTextRef;
+};
+
+// A check box; value 0 or 1.
+class CheckBox : public BaseControl {
+ public:
+  using BaseControl::CreateControl;
+  // CheckBox:IniData:Constrain:AccessInfo:usernamein:
+  virtual void CreateControl(vq::ui::Widget* widget, const CheckBoxIniData* iniData,
+                             const ConstrainInfo* constrain, const AccessInfo* access,
+                             vq::prefs::Domain domain);
+  bool InitializeCtrl(const vq::bundle::Bundle* bundle, ppd_file_t* ppd) override;
+  bool ReInitializeCtrl(const vq::bundle::Bundle* bundle, ppd_file_t* ppd) override;
+  virtual bool InitializeTitle(const vq::bundle::Bundle* bundle);
+  std::uint8_t* GetValueFromUI() override;
+  void SetValueFromUIToControl() override;
+  bool SetControlValueToUI() override;
+  bool SetExternalValueToUI(const void* bytes, int size) override;
+  bool GetValueToPreset() override;
+  bool ConvertToTickectData(ValueBuffer buffer) override;
+  bool ConvertToPreferenceString(ValueBuffer buffer) override;
+  bool ConvertFromPreferenceString(const char* text) override;
+  std::uint8_t* GetValueFromControl() override;
+  int GetCurrentControlArrayNumber() override;
+  int DoControlUpdateConstrain() override;
+  int DoControlHideConstrain() override;
+  int DoControlConstrain() override;
+  bool SimulationUIEventHandler() override;
+  const void* GetDefaultDataBlk() override;
+  int GetDefaultDataSize() override;
+  const void* GetIniDataBlk() override;
+  int GetIniDataSize() override;
+
+ protected:
+  vq::ui::StateButton* button() const { return dynamic_cast<vq::ui::StateButton*>(ControlPtr); }
+  int WidgetState() const;
+  const CheckBoxIniData* checkboxctrlIniDataPtr = nullptr;
+  std::int32_t iniDefault_ = 0;
+  std::int32_t iniUIValue_ = -1;
+  bool hasIniData_ = false;
+};
+
+// A check box bound to a PPD option with the choices "True" and "False".
+class PPDCheckBox : public CheckBox {
+ public:
+  using CheckBox::CreateControl;
+  // PPDCheckBox:ppdKey:IniData:Constrain:AccessInfo:usernamein:
+  virtual void CreateControl(vq::ui::Widget* widget, const char* ppdKey,
+                             const CheckBoxIniData* iniData, const ConstrainInfo* constrain,
+                             const AccessInfo* access, vq::prefs::Domain domain);
+  bool InitializeCtrl(const vq::bundle::Bundle* bundle, ppd_file_t* ppd) override;
+  virtual int GetDefaultValueFromPPD(const std::optional<std::string>& choice);
+  bool GetValueToPreset() override;
+  bool UIEventHandler() override;
+  virtual bool SetPPD(ppd_file_t* ppd);
+  virtual bool RestorePPD(ppd_file_t* ppd);
+  virtual bool PPDMarkOptionByIndex(ppd_file_t* ppd, int index);
+  bool SetDefaultValueToUI() override;
+  int Open() override;
+  bool SetValueToTicket(vq::host::PrintSettings* settings, bool lock) override;
+  using BaseControl::SetValueToTicket;
+  virtual bool BaseSetValueToTicket(vq::host::PrintSettings* settings, bool lock);
+  bool SetControlValueToUI() override;
+  int GetSummaryText(vq::host::SummaryInfo& summary) override;
+
+  // The PPD choice index a value (0/1) selects.
+  int ChoiceIndexForValue(int value) const;
+  const std::string& titleText() const { return titleTextRef; }
+
+ protected:
+  std::string titleTextRef;
+  std::string kPPDMainKey;
+  std::vector<ConflictRow> ctrlPPDInfoArrayRef;
+};
+
+class RadioGroup;
+
+// A radio button of a group; value 0 or 1. Pairs are kept by rules, not by the toolkit.
+class RadioButton : public CheckBox {
+ public:
+  using CheckBox::CreateControl;
+  // RadioButton:IniData:Constrain:AccessInfo:usernamein:
+  virtual void CreateControl(vq::ui::Widget* widget, const RadioIniData* iniData,
+                             const ConstrainInfo* constrain, const AccessInfo* access,
+                             vq::prefs::Domain domain);
+  bool InitializeTitle(const vq::bundle::Bundle* bundle) override;
+  bool UIEventHandler() override;
+  bool SimulationUIEventHandler() override;
+  bool SetControlValueToUI() override;
+  bool SetExternalValueToUI(const void* bytes, int size) override;
+  bool GetValueToPreset() override;
+  int Update() override;
+  bool setExternalValueToData(const void* bytes, int size, int valueType) override;
+  virtual void SetGrpcurRadio();
+  virtual int GetRadioIndex();
+  virtual RadioButton* GetAnotherRadioCtrlFromGroup();
+
+  void SetRadioGroup(RadioGroup* group) { RadioGrpPtr = group; }
+  RadioGroup* GetRadioGroup() const { return RadioGrpPtr; }
+  const RadioIniData* radioIniData() const { return radiobuttonIniDataPtr; }
+
+ protected:
+  RadioGroup* RadioGrpPtr = nullptr;
+  const RadioIniData* radiobuttonIniDataPtr = nullptr;
+};
+
+// The buttons of one radio group (not owned) and the current one.
+class RadioGroup {
+ public:
+  int RunTimeAddNewControl(RadioButton* button);
+  int GetcurRadio() const { return curRadio; }
+  void SetcurRadio(int index);
+  // Reads every button's widget; answers null.
+  std::uint8_t* GetValueFromUI();
+  const std::vector<RadioButton*>& buttons() const { return fCtrlGroupArray; }
+
+ private:
+  std::vector<RadioButton*> fCtrlGroupArray;
+  int _control_num_item = 0;
+  int curRadio = -1;
+};
+
+VQ_PDE_END

@@ -1,0 +1,532 @@
+#include "pde/controls/BaseControl.h"
+
+#include <syslog.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "pde/UtilityFunction.h"
+#include "pde/controls/BasePrintPanel.h"
+#include "pde/controls/ChoiceControls.h"
+#include "secblobenc/secblobenc.h"
+
+VQ_PDE_BEGIN
+
+namespace {
+
+// The legacy store is used only up to this host version; later hosts keep remembered values in
+// the print settings.
+constexpr std::int32_t kLastLegacyPreferenceVersion = 0x106F;
+
+// Room for the storage ciphertext of the longest value (255 bytes give 256 bytes of ciphertext)
+// and for its Base64 text, so that no value ever loses the tail of its encrypted form.
+constexpr std::size_t kCipherCapacity = 16 * (kTextBlockSize / 16 + 1);
+constexpr std::size_t kCipherTextCapacity = 4 * ((kCipherCapacity + 2) / 3) + 1;
+
+std::int32_t HostVersion() {
+  std::int32_t version = 0;
+  if (Gestalt_ALT(gestaltSystemVersion, version) != 0) return 0;
+  return version;
+}
+
+std::string BufferText(const std::array<char, kTextBlockSize>& buffer) {
+  return std::string(buffer.data(), strnlen(buffer.data(), buffer.size()));
+}
+
+// Base64 of the storage ciphertext of `plain`; false and a log line on an encoder error.
+bool EncryptForStorage(const secblobenc::StorageSeeds* seeds, const std::string& plain,
+                       std::string& out, const char* logFormat) {
+  if (!seeds) {
+    syslog(LOG_ERR, logFormat, secblobenc::kInvalidArgument);
+    return false;
+  }
+  std::array<std::uint8_t, kCipherCapacity> cipher{};
+  std::size_t cipherLen = cipher.size();
+  int rc = secblobenc::Encode_Storage(
+      std::span(reinterpret_cast<const std::uint8_t*>(plain.data()), plain.size()), seeds->seed1,
+      seeds->seed2, seeds->seed3, cipher, cipherLen);
+  if (rc != secblobenc::kOk) {
+    syslog(LOG_ERR, logFormat, rc);
+    return false;
+  }
+  std::array<char, kCipherTextCapacity> text{};
+  std::size_t textLen =
+      secblobenc::SecBlobEnc_Base64_Encode(std::span(cipher.data(), cipherLen), text);
+  if (textLen == 0) {
+    syslog(LOG_ERR, logFormat, secblobenc::kCryptoFailure);
+    return false;
+  }
+  out.assign(text.data(), textLen);
+  return true;
+}
+
+// The plaintext of a stored Base64 ciphertext; false on a decode or decrypt failure.
+bool DecryptFromStorage(const secblobenc::StorageSeeds* seeds, const std::string& stored,
+                        std::string& out) {
+  std::array<std::uint8_t, kCipherTextCapacity> cipher{};
+  std::size_t cipherLen = secblobenc::SecBlobEnc_Base64_Decode(stored.c_str(), cipher);
+  if (cipherLen == 0) return false;
+  if (!seeds) {
+    syslog(LOG_ERR, "##JBA debug## GetValueFromPreference encode fail: %d ",
+           secblobenc::kInvalidArgument);
+    return false;
+  }
+  std::array<std::uint8_t, kCipherCapacity> plain{};
+  std::size_t plainLen = plain.size();
+  int rc = secblobenc::Decode_Storage(std::span(cipher.data(), cipherLen), seeds->seed1,
+                                      seeds->seed2, seeds->seed3, plain, plainLen);
+  if (rc != secblobenc::kOk) {
+    syslog(LOG_ERR, "##JBA debug## GetValueFromPreference encode fail: %d ", rc);
+    return false;
+  }
+  if (plainLen >= kTextBlockSize) return false;
+  out.assign(reinterpret_cast<const char*>(plain.data()), plainLen);
+  return true;
+}
+
+}  // namespace
+
+bool IsPasswordReferenceKey(const char* key) {
+  if (!key) return false;
+  return std::any_of(kJBApasswordStr.begin(), kJBApasswordStr.end(),
+                     [key](const char* k) { return std::strcmp(k, key) == 0; });
+}
+
+std::string EncodeTicketText(std::string_view text) {
+  bool encode = (!text.empty() && text.front() == '/') ||
+                text.find_first_of("',\\") != std::string_view::npos;
+  if (!encode) return std::string(text);
+  std::string out;
+  out.reserve(text.size() * 4);
+  for (unsigned char byte : text) {
+    out += '/';
+    out += std::to_string(static_cast<unsigned>(byte));
+  }
+  return out;
+}
+
+std::size_t CopyUtf8(std::string_view text, std::span<char> out) {
+  if (out.empty()) return 0;
+  std::size_t n = std::min(text.size(), out.size() - 1);
+  // Back off over continuation bytes so that the last character is whole.
+  if (n < text.size()) {
+    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+  }
+  std::memcpy(out.data(), text.data(), n);
+  std::fill(out.begin() + static_cast<std::ptrdiff_t>(n), out.end(), '\0');
+  return n;
+}
+
+std::size_t CopyUtf8(std::string_view text, std::span<std::uint8_t> out) {
+  return CopyUtf8(text, std::span(reinterpret_cast<char*>(out.data()), out.size()));
+}
+
+BaseControl::~BaseControl() {
+  // The widget may outlive its model in the layout: it must not call back into a dead control.
+  if (actionInstalled_ && ControlPtr) ControlPtr->setAction(nullptr);
+}
+
+void BaseControl::CreateControl(vq::ui::Widget* widget) {
+  ctrlConstrainCount = 0;
+  ctrlHideCount = 0;
+  ctrlDataSize = 0;
+  ctrlParentPanelPtr = nullptr;
+  ctrlConstrainControlArray = nullptr;
+  ctrlDataAccessInfoPtr = nullptr;
+  m_ptPPDOptions = nullptr;
+  ctrlDataBlkPtr.clear();
+  ctrlUIDataBlkPtr.clear();
+  ControlPtr = widget;
+  ctrlInWhichGroup = -1;
+}
+
+void BaseControl::SetControlPtr(vq::ui::Widget* widget) { ControlPtr = widget; }
+vq::ui::Widget* BaseControl::GetControlPtr() { return ControlPtr; }
+int BaseControl::Open() { return 0; }
+int BaseControl::Close() { return 0; }
+void BaseControl::SetParenetPanel(BasePrintPanel* panel) { ctrlParentPanelPtr = panel; }
+
+void BaseControl::setTargetandAction() {
+  if (!ControlPtr) return;
+  ControlPtr->setAction([this](vq::ui::Widget& sender) { RequestControlAction(&sender); });
+  actionInstalled_ = true;
+}
+
+bool BaseControl::InitializeCtrl(const vq::bundle::Bundle*, ppd_file_t*) { return true; }
+bool BaseControl::ReInitializeCtrl(const vq::bundle::Bundle* bundle, ppd_file_t* ppd) {
+  return InitializeCtrl(bundle, ppd);
+}
+int BaseControl::ConstrainPanelControlFromPPD(ppd_file_t*) { return 0; }
+int BaseControl::UpdateConflictsPanelControlFromPPD(ppd_file_t*) { return 0; }
+std::uint8_t* BaseControl::GetValueFromUI() { return nullptr; }
+bool BaseControl::GetValueToPreset() { return false; }
+std::uint8_t* BaseControl::GetValueFromControl() { return nullptr; }
+bool BaseControl::InvalidateData() { return true; }
+bool BaseControl::InvalidateDataAndReturnError() { return true; }
+bool BaseControl::InvalidateDataOnCancel() { return true; }
+bool BaseControl::PreInvalidateData() { return true; }
+bool BaseControl::PreInvalidateDataOnCancel() { return true; }
+bool BaseControl::InvalidateDataOnPrintCommand() {
+  return PreInvalidateData() ? InvalidateData() : false;
+}
+
+void BaseControl::SetValueFromUIToControl() {
+  if (!HasDataBlocks() || ctrlDataSize <= 0) return;
+  std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(ctrlDataSize),
+                                        std::min(ctrlDataBlkPtr.size(), ctrlUIDataBlkPtr.size()));
+  std::memcpy(ctrlDataBlkPtr.data(), ctrlUIDataBlkPtr.data(), n);
+}
+
+bool BaseControl::SetControlValueToUI() { return true; }
+
+bool BaseControl::SetUIValueToIniData() {
+  const void* ini = GetIniDataBlk();
+  int size = GetIniDataSize();
+  if (ini && !ctrlUIDataBlkPtr.empty() && size > 0) {
+    std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(size), ctrlUIDataBlkPtr.size());
+    std::memcpy(ctrlUIDataBlkPtr.data(), ini, n);
+    ctrlDataSize = size;
+  }
+  return true;
+}
+
+bool BaseControl::SetControlValueToDefault() {
+  const void* def = GetDefaultDataBlk();
+  int size = GetDefaultDataSize();
+  if (def && !ctrlDataBlkPtr.empty() && size > 0) {
+    std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(size), ctrlDataBlkPtr.size());
+    std::memcpy(ctrlDataBlkPtr.data(), def, n);
+    ctrlDataSize = size;
+  }
+  return true;
+}
+
+bool BaseControl::ConvertToPreferenceString(ValueBuffer) { return true; }
+bool BaseControl::ConvertFromPreferenceString(const char*) { return true; }
+bool BaseControl::ConvertToTickectData(ValueBuffer) { return true; }
+
+const char* BaseControl::TicketKey() const {
+  return ctrlDataAccessInfoPtr ? ctrlDataAccessInfoPtr->ticketKey : nullptr;
+}
+const char* BaseControl::PreferenceKey() const {
+  return ctrlDataAccessInfoPtr ? ctrlDataAccessInfoPtr->preferenceKey : nullptr;
+}
+
+vq::host::PrintSettings* BaseControl::PanelSettings() const {
+  return ctrlParentPanelPtr ? ctrlParentPanelPtr->GetCurrentPMPrintSettings() : nullptr;
+}
+
+bool BaseControl::PreferenceText(std::string& out, const char* logFormat) {
+  std::array<char, kTextBlockSize> buffer{};
+  if (!ConvertToPreferenceString(buffer)) return false;
+  std::string text = BufferText(buffer);
+  if (!IsPasswordReferenceKey(PreferenceKey())) {
+    out = std::move(text);
+    return true;
+  }
+  const secblobenc::StorageSeeds* seeds =
+      ctrlParentPanelPtr ? ctrlParentPanelPtr->GetStorageSeeds() : nullptr;
+  return EncryptForStorage(seeds, text, out, logFormat);
+}
+
+bool BaseControl::ApplyPreferenceText(const std::string& stored, const char*) {
+  // Values longer than a value block can hold count as missing rather than being cut.
+  const bool password = IsPasswordReferenceKey(PreferenceKey());
+  if (stored.size() >= (password ? kCipherTextCapacity : kTextBlockSize)) return false;
+  std::string value = stored;
+  if (password) {
+    const secblobenc::StorageSeeds* seeds =
+        ctrlParentPanelPtr ? ctrlParentPanelPtr->GetStorageSeeds() : nullptr;
+    if (!DecryptFromStorage(seeds, stored, value)) return false;
+  }
+  return ConvertFromPreferenceString(value.c_str());
+}
+
+bool BaseControl::SetValueToPreference() {
+  const char* prefKey = PreferenceKey();
+  if (!prefKey) return true;
+  if (ctrlDataBlkPtr.empty()) return false;
+  if (userNameinPreference == vq::prefs::Domain::AnyUser && !IsUserAdmin()) return true;
+  std::string value;
+  if (!PreferenceText(value, "##Plugin debug## SetValueToTicketWithEnc encode fail: %d "))
+    return false;
+  std::string key;
+  const std::string printer =
+      ctrlParentPanelPtr ? ctrlParentPanelPtr->GetCurrentPrinterString() : std::string();
+  if (!CreateKeyWithCurrentPrinter(prefKey, printer.c_str(), &key)) return false;
+  if (HostVersion() > kLastLegacyPreferenceVersion) return true;
+  vq::prefs::LegacyPreferences* store =
+      ctrlParentPanelPtr ? ctrlParentPanelPtr->GetLegacyPreferences() : nullptr;
+  if (!store) return false;
+  store->SetValue(key, value, userNameinPreference);
+  if (!store->Synchronize(userNameinPreference)) {
+    syslog(LOG_ERR, "##Plugin debug## SetValueToPreference: %s", store->lastError().c_str());
+    return false;
+  }
+  return true;
+}
+
+bool BaseControl::GetValueFromPreference() {
+  const char* prefKey = PreferenceKey();
+  if (!prefKey) return true;
+  if (ctrlDataBlkPtr.empty()) return false;
+  std::string key;
+  const std::string printer =
+      ctrlParentPanelPtr ? ctrlParentPanelPtr->GetCurrentPrinterString() : std::string();
+  if (!CreateKeyWithCurrentPrinter(prefKey, printer.c_str(), &key)) return false;
+  if (HostVersion() > kLastLegacyPreferenceVersion) return false;
+  vq::prefs::LegacyPreferences* store =
+      ctrlParentPanelPtr ? ctrlParentPanelPtr->GetLegacyPreferences() : nullptr;
+  if (!store) return false;
+  auto stored = store->CopyValue(key, userNameinPreference);
+  if (!stored) return false;
+  return ApplyPreferenceText(*stored, nullptr);
+}
+
+bool BaseControl::SetValueToPreferenceWithPrinterSettings() {
+  const char* prefKey = PreferenceKey();
+  if (!prefKey) return true;
+  if (ctrlDataBlkPtr.empty()) return false;
+  if (userNameinPreference == vq::prefs::Domain::AnyUser && !IsUserAdmin()) return true;
+  std::string value;
+  if (!PreferenceText(value, "##JBA debug##  SetValueToPreference encode fail: %d ")) return false;
+  vq::host::PrintSettings* settings = PanelSettings();
+  if (!settings) return true;
+  return SetValueToSettingsWithTicketKeyAndLock(value.c_str(), settings, prefKey, false) == 0;
+}
+
+bool BaseControl::GetValueFromPreferenceWithPrinterSettings() {
+  const char* prefKey = PreferenceKey();
+  if (!prefKey) return true;
+  if (ctrlDataBlkPtr.empty()) return false;
+  vq::host::PrintSettings* settings = PanelSettings();
+  if (!settings) return false;
+  auto stored = settings->GetValue(prefKey);
+  if (!stored) return false;
+  return ApplyPreferenceText(*stored, nullptr);
+}
+
+bool BaseControl::SetValueToTicket(vq::host::PrintSettings* settings, bool lock,
+                                   std::span<vq::ui::Widget* const> encryptList) {
+  bool encrypt =
+      ControlPtr && std::any_of(encryptList.begin(), encryptList.end(), [this](vq::ui::Widget* w) {
+        return w && w->tag() == ControlPtr->tag();
+      });
+  return encrypt ? SetValueToTicketWithEnc(settings, lock) : SetValueToTicket(settings, lock);
+}
+
+bool BaseControl::SetValueToTicketWithEnc(vq::host::PrintSettings* settings, bool lock) {
+  const char* key = TicketKey();
+  if (!key) return false;
+  std::array<char, kTextBlockSize> buffer{};
+  if (!ConvertToTickectData(buffer)) return false;
+  std::string text = BufferText(buffer);
+  std::string value;
+  // An empty value stays empty: an encryption of nothing would read as a password.
+  if (!text.empty()) {
+    const secblobenc::StorageSeeds* seeds =
+        ctrlParentPanelPtr ? ctrlParentPanelPtr->GetStorageSeeds() : nullptr;
+    if (!EncryptForStorage(seeds, text, value,
+                           "##Plugin debug## SetValueToTicketWithEnc encode fail: %d "))
+      return false;
+  }
+  if (IsOutputNullToTicket()) value.clear();
+  return SetValueToSettingsWithTicketKeyAndLock(value.c_str(), settings, key, lock) == 0;
+}
+
+bool BaseControl::SetValueToTicket(vq::host::PrintSettings* settings, bool lock) {
+  const char* key = TicketKey();
+  if (!key) return false;
+  std::array<char, kTextBlockSize> buffer{};
+  if (!ConvertToTickectData(buffer)) return false;
+  std::string value = EncodeTicketText(BufferText(buffer));
+  if (IsOutputNullToTicket()) value.clear();
+  return SetValueToSettingsWithTicketKeyAndLock(value.c_str(), settings, key, lock) == 0;
+}
+
+int BaseControl::GetSummaryText(vq::host::SummaryInfo&) { return 0; }
+
+bool BaseControl::UIEventHandler() {
+  // Fixed order: the hide step must see the old value before the disable step stores the new.
+  DoControlUpdateConstrain();
+  DoSelfUpdate();
+  DoControlHideConstrain();
+  DoControlConstrain();
+  return true;
+}
+
+bool BaseControl::SimulationUIEventHandler() { return BaseControl::UIEventHandler(); }
+
+int BaseControl::DoControlConstrain() { return 0; }
+int BaseControl::DoControlHideConstrain() { return 0; }
+int BaseControl::DoSelfUpdate() { return 0; }
+
+BaseControl* BaseControl::FindControl(const ControlID* id) const {
+  return ctrlParentPanelPtr && id ? ctrlParentPanelPtr->GetPanelControl(id) : nullptr;
+}
+
+void BaseControl::HideControlConstrains(ControlList list) {
+  for (const ControlID* id : list)
+    if (BaseControl* c = FindControl(id)) c->Hide();
+}
+void BaseControl::EnableControlConstrains(ControlList list) {
+  for (const ControlID* id : list)
+    if (BaseControl* c = FindControl(id)) c->Enable();
+}
+void BaseControl::ShowControlConstrains(ControlList list) {
+  for (const ControlID* id : list)
+    if (BaseControl* c = FindControl(id)) c->Show();
+}
+void BaseControl::DisableControlConstrains(ControlList list) {
+  for (const ControlID* id : list)
+    if (BaseControl* c = FindControl(id)) c->Disable();
+}
+
+void BaseControl::HideControlConstrains() {
+  int n = GetCurrentControlArrayNumber();
+  if (n >= 0 && ctrlConstrainControlArray)
+    HideControlConstrains(ListAt(ctrlConstrainControlArray->hide, n));
+}
+void BaseControl::ShowControlConstrains() {
+  int n = GetCurrentControlArrayNumber();
+  if (n >= 0 && ctrlConstrainControlArray)
+    ShowControlConstrains(ListAt(ctrlConstrainControlArray->hide, n));
+}
+void BaseControl::DisableControlConstrains() {
+  int n = GetCurrentControlArrayNumber();
+  if (n >= 0 && ctrlConstrainControlArray)
+    DisableControlConstrains(ListAt(ctrlConstrainControlArray->disable, n));
+}
+void BaseControl::EnableControlConstrains() {
+  int n = GetCurrentControlArrayNumber();
+  if (n >= 0 && ctrlConstrainControlArray)
+    EnableControlConstrains(ListAt(ctrlConstrainControlArray->disable, n));
+}
+
+int BaseControl::DoControlUpdateConstrain() {
+  if (!ctrlConstrainControlArray) return 0;
+  int n = std::max(0, GetCurrentControlArrayNumber());
+  for (const ControlID* id : ListAt(ctrlConstrainControlArray->update, n))
+    if (BaseControl* c = FindControl(id)) c->Update();
+  return 0;
+}
+
+void BaseControl::ResetStatus() {
+  ctrlConstrainCount = 0;
+  ctrlHideCount = 0;
+  if (ControlPtr) {
+    ControlPtr->setEnabled(true);
+    ControlPtr->setHidden(false);
+  }
+}
+
+bool BaseControl::SetControlData(const void*) { return true; }
+bool BaseControl::SetExternalValueToUI(const void*, int) { return true; }
+
+bool BaseControl::setExternalValueToData(const void* bytes, int size, int valueType) {
+  if (!bytes || ctrlDataBlkPtr.empty()) return true;
+  if (valueType == 2 && ctrlDataBlkPtr.size() >= sizeof(std::int32_t)) {
+    std::memcpy(ctrlDataBlkPtr.data(), bytes, sizeof(std::int32_t));
+  } else if (valueType == 0 && size >= 0) {
+    // Clear and copy within the block this control owns, whatever the caller's size.
+    std::fill(ctrlDataBlkPtr.begin(), ctrlDataBlkPtr.end(), 0);
+    std::size_t n =
+        std::min<std::size_t>(static_cast<std::size_t>(size), ctrlDataBlkPtr.size() - 1);
+    std::memcpy(ctrlDataBlkPtr.data(), bytes, n);
+  }
+  return true;
+}
+
+bool BaseControl::SetDefaultValueToUI() {
+  const void* def = GetDefaultDataBlk();
+  if (def && !ctrlDataBlkPtr.empty()) SetExternalValueToUI(def, GetDefaultDataSize());
+  return true;
+}
+
+const void* BaseControl::GetDefaultDataBlk() { return nullptr; }
+int BaseControl::GetDefaultDataSize() { return 0; }
+const void* BaseControl::GetIniDataBlk() { return nullptr; }
+int BaseControl::GetIniDataSize() { return 0; }
+std::uint8_t* BaseControl::GetControlBlkPtr() {
+  return ctrlDataBlkPtr.empty() ? nullptr : ctrlDataBlkPtr.data();
+}
+void BaseControl::setDataBlkSize(int size) { ctrlDataSize = size; }
+int BaseControl::GetDataBlkSize() { return ctrlDataSize; }
+std::uint8_t* BaseControl::GetValueFromUIDataBlk() {
+  return ctrlUIDataBlkPtr.empty() ? nullptr : ctrlUIDataBlkPtr.data();
+}
+
+void BaseControl::Enable() {
+  int before = ctrlConstrainCount--;
+  if (before <= 1 && ControlPtr && !ControlPtr->isEnabled()) ControlPtr->setEnabled(true);
+}
+
+void BaseControl::Disable() {
+  int before = ctrlConstrainCount++;
+  if (before >= 0 && ControlPtr && ControlPtr->isEnabled()) ControlPtr->setEnabled(false);
+}
+
+void BaseControl::Show() {
+  int before = ctrlHideCount--;
+  if (before <= 1 && ControlPtr && ControlPtr->isHidden()) ControlPtr->setHidden(false);
+}
+
+void BaseControl::Hide() {
+  int before = ctrlHideCount++;
+  if (before >= 0 && ControlPtr && !ControlPtr->isHidden()) ControlPtr->setHidden(true);
+}
+
+void BaseControl::PPDCtrlShow() {
+  if (ControlPtr) ControlPtr->setHidden(false);
+}
+void BaseControl::PPDCtrlHide() {
+  if (ControlPtr) ControlPtr->setHidden(true);
+}
+int BaseControl::Update() { return 0; }
+int BaseControl::GetCurrentControlArrayNumber() { return 0; }
+bool BaseControl::IsOutputNullToTicket() { return false; }
+
+void BaseControl::RequestControlAction(vq::ui::Widget*) {
+  UIEventHandler();
+  GetValueFromUI();
+}
+
+std::vector<std::unique_ptr<PDEChoice>>& BaseControl::getPPDChoices() { return m_paPPDChoices; }
+void BaseControl::setPPDChoices(std::vector<std::unique_ptr<PDEChoice>> choices) {
+  m_paPPDChoices = std::move(choices);
+}
+ppd_option_t* BaseControl::getPPDOptions() { return m_ptPPDOptions; }
+void BaseControl::setPPDOptions(ppd_option_t* option) { m_ptPPDOptions = option; }
+
+void BaseControl::AllocateDataBlocks(std::size_t size) {
+  ctrlDataBlkPtr.assign(size, 0);
+  ctrlUIDataBlkPtr.assign(size, 0);
+}
+
+std::int32_t BaseControl::ControlInt() const {
+  std::int32_t v = 0;
+  if (ctrlDataBlkPtr.size() >= sizeof v) std::memcpy(&v, ctrlDataBlkPtr.data(), sizeof v);
+  return v;
+}
+void BaseControl::SetControlInt(std::int32_t value) {
+  if (ctrlDataBlkPtr.size() >= sizeof value)
+    std::memcpy(ctrlDataBlkPtr.data(), &value, sizeof value);
+}
+std::int32_t BaseControl::UIInt() const {
+  std::int32_t v = 0;
+  if (ctrlUIDataBlkPtr.size() >= sizeof v) std::memcpy(&v, ctrlUIDataBlkPtr.data(), sizeof v);
+  return v;
+}
+void BaseControl::SetUIInt(std::int32_t value) {
+  if (ctrlUIDataBlkPtr.size() >= sizeof value)
+    std::memcpy(ctrlUIDataBlkPtr.data(), &value, sizeof value);
+}
+
+std::string BaseControl::Localized(const char* key) const {
+  const vq::bundle::Bundle* bundle =
+      ctrlParentPanelPtr ? ctrlParentPanelPtr->GetPDEBundleRef() : nullptr;
+  return LocalizedString(bundle, LocalizeTableName, key);
+}
+
+VQ_PDE_END

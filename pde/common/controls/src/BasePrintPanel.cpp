@@ -1,0 +1,505 @@
+#include "pde/controls/BasePrintPanel.h"
+
+#include <syslog.h>
+
+#include "pde/UtilityFunction.h"
+#include "vq/config.h"
+#include "vq/identity.h"
+
+VQ_PDE_BEGIN
+
+std::string LocalizedString(const vq::bundle::Bundle* bundle, const std::string& table,
+                            const char* key) {
+  if (!bundle || !key) return vq::bundle::kNoTranslation;
+  return bundle->LocalizedString(key, table.empty() ? "Localizable" : table,
+                                 vq::bundle::kNoTranslation);
+}
+
+BasePrintPanel::BasePrintPanel(vq::host::PDECallback* callback) : m_pPDECallbackObj(callback) {}
+
+BasePrintPanel::~BasePrintPanel() {
+  // Controls go first: their widgets live in the layout released below.
+  fCtrlGroupArray.clear();
+  fCtrlInstallableGroupArray.clear();
+  fWindowGroupArray.clear();
+  topLevelObjs.reset();
+}
+
+void BasePrintPanel::CreatePanel(vq::ui::Container* view) {
+  fCtrlGroupArray.clear();
+  fCtrlInstallableGroupArray.clear();
+  fWindowGroupArray.clear();
+  AllGroupNameStrArray.clear();
+  GeneralGroupOptionArray.clear();
+  windowRef = view;
+  currentPrintString.clear();
+  pParentPane = nullptr;
+  currentPrintSession = nullptr;
+  xppd = nullptr;
+  m_pSettings = nullptr;
+  m_ptCurrentPPD = nullptr;
+  _control_num_item = 0;
+  _installableControl_num_item = 0;
+  _parentPane_num_item = 0;
+}
+
+bool BasePrintPanel::loadNibNamed(const std::string& name, const vq::bundle::Bundle* bundle) {
+  if (topLevelObjs) return true;  // once per panel
+  vq::ui::Toolkit* toolkit = GetToolkit();
+  if (!toolkit || !bundle) return false;
+  auto path = bundle->ResourcePath(name, "layout");
+  if (!path) {
+    syslog(LOG_ERR, "loadNibNamed: no layout %s in %s", name.c_str(), bundle->Path().c_str());
+    return false;
+  }
+  std::string error;
+  topLevelObjs = toolkit->loadLayout(path->string(), error);
+  if (!topLevelObjs) {
+    syslog(LOG_ERR, "loadNibNamed: %s", error.c_str());
+    return false;
+  }
+  return true;
+}
+
+int BasePrintPanel::RunTimeAddNewControl(std::unique_ptr<BaseControl> control) {
+  if (!control || !control->GetControlPtr()) return _control_num_item;  // released here
+  control->SetParenetPanel(this);
+  fCtrlGroupArray.push_back(std::move(control));
+  return _control_num_item++;
+}
+
+int BasePrintPanel::RunTimeAddNewInstallableControl(BaseControl* control) {
+  if (!control) return _installableControl_num_item;
+  control->SetParenetPanel(this);
+  fCtrlInstallableGroupArray.push_back(control);
+  return _installableControl_num_item++;
+}
+
+int BasePrintPanel::RunTimeAddNewWindow(PopupWinInPanel* window) {
+  if (!window) return _parentPane_num_item;
+  window->SetParenetPane(this);
+  fWindowGroupArray.push_back(window);
+  return _parentPane_num_item++;
+}
+
+int BasePrintPanel::InitializeUserPane(const vq::bundle::Bundle* bundle, ppd_file_t* ppd) {
+  pdeBundleRef = bundle;
+  InitializeUserPaneControl(bundle, ppd);
+  SetControlEventHandler();
+  InitilaizeChildWindow(bundle, ppd);
+  ConstrainPanelControlFromPPD(ppd);
+  return 0;
+}
+
+void BasePrintPanel::InitializeUserPaneControl(const vq::bundle::Bundle* bundle, ppd_file_t* ppd) {
+  for (auto& control : fCtrlGroupArray) control->InitializeCtrl(bundle, ppd);
+}
+
+void BasePrintPanel::SetControlEventHandler() {
+  for (auto& control : fCtrlGroupArray) control->setTargetandAction();
+}
+
+void BasePrintPanel::InitilaizeChildWindow(const vq::bundle::Bundle* bundle, ppd_file_t* ppd) {
+  for (PopupWinInPanel* window : fWindowGroupArray)
+    if (window->InitializeUserPane(bundle, ppd) != 0) break;
+}
+
+void BasePrintPanel::ReInitializeUserPaneControl(const vq::bundle::Bundle* bundle,
+                                                 ppd_file_t* ppd) {
+  for (auto& control : fCtrlGroupArray) {
+    control->ReInitializeCtrl(bundle, ppd);
+    control->ResetStatus();
+  }
+}
+
+bool BasePrintPanel::SetCurrentPrintSettings(vq::host::PrintSettings* settings, ppd_file_t* ppd,
+                                             vq::host::PDECallback* callback,
+                                             vq::host::PrintSession* session) {
+  m_pSettings = settings;
+  m_ptCurrentPPD = ppd;
+  m_pPDECallbackObj = callback;
+  currentPrintSession = session;
+  currentPrintString.clear();
+  if (SetPrinterString(session, &currentPrintString) != 0) return false;
+  for (PopupWinInPanel* window : fWindowGroupArray)
+    if (!window->SetCurrentPrintSettings(settings, ppd, callback, session)) break;
+  return true;
+}
+
+bool BasePrintPanel::SetCurrentPrinterString(vq::host::PrintSession* session) {
+  currentPrintSession = session;
+  currentPrintString.clear();
+  bool ok = SetPrinterString(session, &currentPrintString) == 0;
+  for (PopupWinInPanel* window : fWindowGroupArray)
+    if (!window->SetCurrentPrinterString(session)) break;
+  return ok;
+}
+
+void BasePrintPanel::SetxppdPtr(XConstraintTable* table) {
+  xppd = table;
+  for (PopupWinInPanel* window : fWindowGroupArray) window->SetxppdPtr(table);
+}
+
+XConstraintTable* BasePrintPanel::Getxppd() { return xppd; }
+
+void BasePrintPanel::setPreferDictionary(std::shared_ptr<PreferenceDictionary> user,
+                                         std::shared_ptr<PreferenceDictionary> anyUser) {
+  preferenceDictionaryRef = std::move(user);
+  preferenceDictionaryAnyUserRef = std::move(anyUser);
+  for (PopupWinInPanel* window : fWindowGroupArray)
+    window->setPreferDictionary(preferenceDictionaryRef, preferenceDictionaryAnyUserRef);
+}
+
+void BasePrintPanel::SetUIDataToIniData() {
+  for (auto& control : fCtrlGroupArray) control->SetUIValueToIniData();
+  for (PopupWinInPanel* window : fWindowGroupArray) window->SetUIDataToIniData();
+}
+
+bool BasePrintPanel::GetValueFromPreset() {
+  for (auto& control : fCtrlGroupArray)
+    if (!control->GetValueToPreset()) control->SetControlValueToDefault();
+  for (PopupWinInPanel* window : fWindowGroupArray)
+    if (!window->GetValueFromPreset()) break;
+  return true;
+}
+
+bool BasePrintPanel::GetValueFromPreference() {
+  for (auto& control : fCtrlGroupArray)
+    if (!control->GetValueFromPreference()) control->SetControlValueToDefault();
+  for (PopupWinInPanel* window : fWindowGroupArray)
+    if (!window->GetValueFromPreference()) break;
+  return true;
+}
+
+bool BasePrintPanel::GetValueFromPreferenceWithPrinterSettings() {
+  for (auto& control : fCtrlGroupArray)
+    if (!control->GetValueFromPreferenceWithPrinterSettings()) control->SetControlValueToDefault();
+  for (PopupWinInPanel* window : fWindowGroupArray)
+    if (!window->GetValueFromPreferenceWithPrinterSettings()) break;
+  return true;
+}
+
+int BasePrintPanel::SetValueToPreference() {
+  bool lastOk = true;
+  for (auto& control : fCtrlGroupArray) lastOk = control->SetValueToPreference();
+  if (fWindowGroupArray.empty()) return lastOk ? 0 : 1;
+  for (PopupWinInPanel* window : fWindowGroupArray)
+    if (int status = window->SetValueToPreference(); status != 0) return status;
+  return 0;
+}
+
+int BasePrintPanel::SetValueToPreferenceWithPrinterSettings() {
+  bool lastOk = true;
+  for (auto& control : fCtrlGroupArray) lastOk = control->SetValueToPreferenceWithPrinterSettings();
+  if (fWindowGroupArray.empty()) return lastOk ? 0 : 1;
+  for (PopupWinInPanel* window : fWindowGroupArray)
+    if (int status = window->SetValueToPreferenceWithPrinterSettings(); status != 0) return status;
+  return 0;
+}
+
+void BasePrintPanel::SetCurrentValueToUI() {
+  // Every value is shown before any rule runs, so rules see the final values of later controls.
+  for (auto& control : fCtrlGroupArray) control->SetControlValueToUI();
+  for (auto& control : fCtrlGroupArray) control->SimulationUIEventHandler();
+  for (PopupWinInPanel* window : fWindowGroupArray) window->SetCurrentValueToUI();
+}
+
+void BasePrintPanel::SetDefaultValueToUI() {
+  for (auto& control : fCtrlGroupArray) {
+    control->SetDefaultValueToUI();
+    control->SimulationUIEventHandler();
+  }
+}
+
+void BasePrintPanel::SetValueFromUIToControl() {
+  for (auto& control : fCtrlGroupArray)
+    if (control->GetValueFromUI()) control->SetValueFromUIToControl();
+}
+
+bool BasePrintPanel::SetValueToTicket(vq::host::PrintSettings* settings, bool lock) {
+  for (auto& control : fCtrlGroupArray) control->SetValueToTicket(settings, lock);
+  for (PopupWinInPanel* window : fWindowGroupArray)
+    if (!window->SetValueToTicket(settings, lock)) break;
+  return true;
+}
+
+bool BasePrintPanel::SetValueToTicket(vq::host::PrintSettings* settings, bool lock,
+                                      std::span<vq::ui::Widget* const> encryptList) {
+  for (auto& control : fCtrlGroupArray) {
+    if (encryptList.empty())
+      control->SetValueToTicket(settings, lock);
+    else
+      control->SetValueToTicket(settings, lock, encryptList);
+  }
+  for (PopupWinInPanel* window : fWindowGroupArray)
+    if (!window->SetValueToTicket(settings, lock, encryptList)) break;
+  return true;
+}
+
+void BasePrintPanel::UpdateConflictsPanelControlFromPPD(ppd_file_t* ppd) {
+  for (auto& control : fCtrlGroupArray) control->UpdateConflictsPanelControlFromPPD(ppd);
+}
+
+void BasePrintPanel::ConstrainPanelControlFromPPD(ppd_file_t* ppd) {
+  for (BaseControl* control : fCtrlInstallableGroupArray)
+    control->ConstrainPanelControlFromPPD(ppd);
+}
+
+void BasePrintPanel::ResetControlStatus() {
+  for (auto& control : fCtrlGroupArray)
+    if (control->GetControlPtr()) control->ResetStatus();
+  for (PopupWinInPanel* window : fWindowGroupArray) window->ResetControlStatus();
+  if (ppd_file_t* ppd = GetPPDRefFromCurrentPrintSession()) ConstrainPanelControlFromPPD(ppd);
+}
+
+void BasePrintPanel::ResetCurrentControlStatus() {
+  for (auto& control : fCtrlGroupArray)
+    if (control->GetControlPtr()) control->ResetStatus();
+  if (ppd_file_t* ppd = GetPPDRefFromCurrentPrintSession()) ConstrainPanelControlFromPPD(ppd);
+}
+
+int BasePrintPanel::Open() {
+  for (auto& control : fCtrlGroupArray) control->Open();
+  for (PopupWinInPanel* window : fWindowGroupArray)
+    if (int status = window->Open(); status != 0) return status;
+  return 0;
+}
+
+int BasePrintPanel::Close() {
+  for (auto& control : fCtrlGroupArray) control->Close();
+  for (PopupWinInPanel* window : fWindowGroupArray)
+    if (int status = window->Close(); status != 0) return status;
+  return 0;
+}
+
+int BasePrintPanel::GetSummaryText(vq::host::SummaryInfo& summary) {
+  for (auto& control : fCtrlGroupArray) control->GetSummaryText(summary);
+  for (PopupWinInPanel* window : fWindowGroupArray)
+    if (window->GetSummaryText(summary) != 0) break;
+  return 0;
+}
+
+vq::host::SummaryInfo BasePrintPanel::CollectSummary() {
+  vq::host::SummaryInfo summary;
+  GetSummaryText(summary);
+  return summary;
+}
+
+BaseControl* BasePrintPanel::GetPanelControl(const ControlID* id) {
+  if (!id) return nullptr;
+  for (auto& control : fCtrlGroupArray)
+    if (control->GetControlPtr() && control->GetControlPtr()->tag() == *id) return control.get();
+  for (BaseControl* control : fCtrlInstallableGroupArray)
+    if (control->GetControlPtr() && control->GetControlPtr()->tag() == *id) return control;
+  for (PopupWinInPanel* window : fWindowGroupArray)
+    if (BaseControl* found = window->GetPanelControl(id)) return found;
+  return nullptr;
+}
+
+ppd_file_t* BasePrintPanel::GetPPDRefFromCurrentPrintSession() {
+  if (!currentPrintSession || !m_pPDECallbackObj) return nullptr;
+  return m_pPDECallbackObj->ppdFile();
+}
+
+void BasePrintPanel::willShow() {}
+bool BasePrintPanel::shouldHide() { return true; }
+
+void BasePrintPanel::SetPanelControlPtr(vq::ui::Container* view) { windowRef = view; }
+void BasePrintPanel::SetParenetPane(BasePrintPanel* parent) { pParentPane = parent; }
+BasePrintPanel* BasePrintPanel::GetParentWnd() { return pParentPane; }
+vq::host::PrintSession* BasePrintPanel::GetCurrentPrintSession() { return currentPrintSession; }
+void BasePrintPanel::SetCurrentPrintSession(vq::host::PrintSession* session) {
+  currentPrintSession = session;
+}
+const std::string& BasePrintPanel::GetCurrentPrinterString() { return currentPrintString; }
+void BasePrintPanel::SetCurrentPMPrintSettings(vq::host::PrintSettings* settings) {
+  m_pSettings = settings;
+}
+vq::host::PrintSettings* BasePrintPanel::GetCurrentPMPrintSettings() { return m_pSettings; }
+void BasePrintPanel::SetCurrentPPD(ppd_file_t* ppd) { m_ptCurrentPPD = ppd; }
+ppd_file_t* BasePrintPanel::GetCurrentPPD() { return m_ptCurrentPPD; }
+void BasePrintPanel::SetCurrentPDECallbackObj(vq::host::PDECallback* callback) {
+  m_pPDECallbackObj = callback;
+}
+vq::host::PDECallback* BasePrintPanel::GetCurrentPDECallbackObj() { return m_pPDECallbackObj; }
+const vq::bundle::Bundle* BasePrintPanel::GetPDEBundleRef() { return pdeBundleRef; }
+std::vector<std::string>& BasePrintPanel::getGroupNameStrArrayRef() { return AllGroupNameStrArray; }
+std::vector<std::unique_ptr<BaseControl>>& BasePrintPanel::getCtrlGroupArrayRef() {
+  return fCtrlGroupArray;
+}
+std::shared_ptr<PreferenceDictionary> BasePrintPanel::getPreferenceDictionaryRef() {
+  return preferenceDictionaryRef;
+}
+std::shared_ptr<PreferenceDictionary> BasePrintPanel::getPreferenceDictionaryAnyUserRef() {
+  return preferenceDictionaryAnyUserRef;
+}
+BasePrintPanel* BasePrintPanel::GetErrMsgPanel() { return nullptr; }
+const std::vector<std::string>* BasePrintPanel::GetPrinterSupporttedListRef() { return nullptr; }
+
+vq::ui::Toolkit* BasePrintPanel::GetToolkit() {
+  if (m_pPDECallbackObj) return &m_pPDECallbackObj->toolkit();
+  return pParentPane ? pParentPane->GetToolkit() : nullptr;
+}
+
+vq::prefs::LegacyPreferences* BasePrintPanel::GetLegacyPreferences() {
+  if (!legacyPrefs_ && pParentPane) return pParentPane->GetLegacyPreferences();
+  if (!legacyPrefs_) {
+    legacyPrefs_ = std::make_shared<vq::prefs::LegacyPreferences>(vq::prefs::DefaultLocations(),
+                                                                  [] { return IsUserAdmin(); });
+  }
+  return legacyPrefs_.get();
+}
+
+void BasePrintPanel::SetLegacyPreferences(std::shared_ptr<vq::prefs::LegacyPreferences> store) {
+  legacyPrefs_ = std::move(store);
+}
+
+const secblobenc::StorageSeeds* BasePrintPanel::GetStorageSeeds() {
+  if (!seeds_ && pParentPane) return pParentPane->GetStorageSeeds();
+  if (!seeds_) {
+    auto loaded = vq::config::Load();
+    if (loaded) {
+      seeds_.emplace(loaded.config->seeds);
+    } else {
+      syslog(LOG_ERR, "##Plugin debug## %s", loaded.error.c_str());
+      seeds_.emplace(std::nullopt);
+    }
+  }
+  return seeds_->has_value() ? &**seeds_ : nullptr;
+}
+
+void BasePrintPanel::SetStorageSeeds(std::optional<secblobenc::StorageSeeds> seeds) {
+  seeds_.emplace(std::move(seeds));
+}
+
+// ---- PopupWinInPanel ------------------------------------------------------------------------
+
+PopupWinInPanel::PopupWinInPanel(vq::ui::Window* window, const char* titleKey)
+    : windowPtr_(window) {
+  CreatePanel(window);
+  winTitleTextRef = titleKey;
+  isActived = false;
+}
+
+int PopupWinInPanel::InitializeUserPane(const vq::bundle::Bundle* bundle, ppd_file_t* ppd) {
+  if (LocalizeTableName.empty() && ppd) {
+    if (ppd_attr_t* attr = ppdFindAttr_ALT(ppd, "VQLocalizableFileIndex", nullptr);
+        attr && attr->value)
+      LocalizeTableName = std::string("Localizable") + attr->value;
+  }
+  InitializeUserPaneTitle(bundle);
+  InitializeUserPaneControl(bundle, ppd);
+  pdeBundleRef = bundle;
+  currentPPD = ppd;
+  SetControlEventHandler();
+  return 0;
+}
+
+void PopupWinInPanel::InitializeUserPaneTitle(const vq::bundle::Bundle* bundle) {
+  if (windowPtr_ && winTitleTextRef)
+    windowPtr_->setTitle(LocalizedString(bundle, LocalizeTableName, winTitleTextRef));
+}
+
+void PopupWinInPanel::ReInitializeUserPane() {
+  ReInitializeUserPaneControl(pdeBundleRef, currentPPD);
+  ReInitializeUserPaneTitle();
+  SetControlEventHandler();
+}
+
+void PopupWinInPanel::ReInitializeUserPaneTitle() { InitializeUserPaneTitle(pdeBundleRef); }
+
+void PopupWinInPanel::ActivateWindow() {
+  if (!windowPtr_) return;
+  ReInitializeUserPane();
+  SetUIDataToIniData();
+  SetCurrentValueToUI();
+  windowPtr_->runModal();
+}
+
+void PopupWinInPanel::DeactivateWindow() {
+  if (!windowPtr_) return;
+  windowPtr_->stopModal();
+  windowPtr_->close();
+}
+
+void PopupWinInPanel::SycValueFromUI() {
+  for (auto& control : fCtrlGroupArray)
+    if (control->GetControlPtr()) control->GetValueFromUI();
+}
+
+void PopupWinInPanel::setPreferDictionary(std::shared_ptr<PreferenceDictionary> user,
+                                          std::shared_ptr<PreferenceDictionary> anyUser) {
+  preferenceDictionaryRef = user;
+  preferenceDictionaryAnyUserRef = anyUser;
+  for (PopupWinInPanel* window : fWindowGroupArray) window->setPreferDictionary(user, anyUser);
+}
+
+bool PopupWinInPanel::IsActived() { return isActived; }
+void PopupWinInPanel::ChangeActivedStatus() { isActived = true; }
+void PopupWinInPanel::ChangeActivedStatus(bool active) { isActived = active; }
+
+const std::string& PopupWinInPanel::GetCurrentPrinterString() {
+  return pParentPane ? pParentPane->GetCurrentPrinterString()
+                     : BasePrintPanel::GetCurrentPrinterString();
+}
+
+int PopupWinInPanel::ReleaseWindow() { return 0; }
+
+bool PopupWinInPanel::OnOK() {
+  SycValueFromUI();
+  for (auto& control : fCtrlGroupArray)
+    if (!control->InvalidateData()) return false;  // the control has shown its message
+  SetValueFromUIToControl();
+  DeactivateWindow();
+  return true;
+}
+
+void PopupWinInPanel::OnCancel() {
+  for (auto& control : fCtrlGroupArray) {
+    control->PreInvalidateDataOnCancel();
+    control->InvalidateDataOnCancel();
+  }
+  DeactivateWindow();
+}
+
+void PopupWinInPanel::OnRestoreDefaults() { SetDefaultValueToUI(); }
+
+// ---- BaseButton, GroupBoxControl -------------------------------------------------------------
+
+void BaseButton::CreateControl(vq::ui::Widget* widget, const char* titleKey) {
+  BaseControl::CreateControl(widget);
+  controlTitleStrRef = titleKey;
+}
+
+bool BaseButton::SetLocalizedTitle(const vq::bundle::Bundle* bundle) {
+  if (!controlTitleStrRef) return false;
+  std::string title = LocalizedString(bundle, LocalizeTableName, controlTitleStrRef);
+  if (title.empty() || title == vq::bundle::kNoTranslation) return false;
+  if (auto* button = dynamic_cast<vq::ui::Button*>(ControlPtr)) button->setTitle(title);
+  return true;
+}
+
+bool BaseButton::InitializeCtrl(const vq::bundle::Bundle* bundle, ppd_file_t* ppd) {
+  BaseControl::InitializeCtrl(bundle, ppd);
+  return SetLocalizedTitle(bundle);
+}
+
+bool BaseButton::ReInitializeCtrl(const vq::bundle::Bundle* bundle, ppd_file_t* ppd) {
+  BaseControl::ReInitializeCtrl(bundle, ppd);
+  return SetLocalizedTitle(bundle);
+}
+
+void GroupBoxControl::CreateControl(vq::ui::GroupBox* box, const char* titleKey) {
+  ControlPtr = box;
+  controlTitleStrRef = titleKey;
+}
+
+bool GroupBoxControl::InitializeTitle(const vq::bundle::Bundle* bundle) {
+  if (!controlTitleStrRef || !ControlPtr) return false;
+  std::string title = LocalizedString(bundle, {}, controlTitleStrRef);
+  if (title.empty() || title == vq::bundle::kNoTranslation) return false;
+  ControlPtr->setTitle(title);
+  return true;
+}
+
+VQ_PDE_END
