@@ -29,6 +29,8 @@ std::u16string GetShortenString(std::u16string_view str, int maxWidth) {
     width += WidthA(str[i]);
     if (width > maxWidth) break;
   }
+  // Never cut a character outside the Basic Multilingual Plane in half.
+  if (i > 0 && i < str.size() && str[i - 1] >= 0xD800 && str[i - 1] <= 0xDBFF) --i;
   return std::u16string(str.substr(0, i));
 }
 
