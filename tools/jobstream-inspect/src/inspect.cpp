@@ -3,14 +3,13 @@
 #include <iconv.h>
 #include <openssl/sha.h>
 #include <pugixml.hpp>
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFPageDocumentHelper.hh>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <stdexcept>
 
+#include "pdf_pages.h"
 #include "secblobenc/receiver.h"
 
 namespace jobstream {
@@ -219,13 +218,11 @@ void ParseTicket(std::string_view ticket, Report& report) {
 void ParsePdf(std::string_view pdf, Report& report) {
   report.pdfLength = pdf.size();
   if (pdf.empty()) return;
-  try {
-    QPDF qpdf;
-    qpdf.setSuppressWarnings(true);
-    qpdf.processMemoryFile("document", pdf.data(), pdf.size());
-    report.pdfPages = static_cast<int>(QPDFPageDocumentHelper(qpdf).getAllPages().size());
-  } catch (const std::exception& e) {
-    throw Defect(std::string("PDF does not open: ") + e.what());
+  std::string error;
+  report.pdfPages = CountPdfPages(pdf.data(), pdf.size(), error);
+  if (report.pdfPages < 0) {
+    report.pdfPages = 0;
+    throw Defect("PDF does not open: " + error);
   }
 }
 
