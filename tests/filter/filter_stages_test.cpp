@@ -9,6 +9,7 @@
 #include "conversion.h"
 #include "encoding.h"
 #include "job_ticket.h"
+#include "output.h"
 #include "print_options.h"
 
 namespace jobfilter {
@@ -148,6 +149,24 @@ TEST(TicketLines, ValuesAreEscapedAndLinesStayWithinTheirLimit) {
   const std::string cut = TicketElementLine("\t\t", "JobName", kana);
   EXPECT_LE(cut.size(), kTicketLineMax);
   EXPECT_EQ((cut.size() - std::string("\t\t<JobName></JobName>\n").size()) % 3, 0u);
+}
+
+TEST(JobCopy, MissingOrOverlongTmpdirMeansNoCopyAndOneLine) {
+  const std::string flag = testing::TempDir() + "/vq-flag";
+  std::ofstream(flag) << "";
+  for (const char* tmpdir : {static_cast<const char*>(nullptr), ""}) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(OpenJobCopy(flag, tmpdir), "");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "INFO: TMPDIR is not set; no job copy is kept\n");
+  }
+  const std::string longDir(1100, 'd');
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(OpenJobCopy(flag, longDir.c_str()), "");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "INFO: TMPDIR is too long for the job copy path; no job copy is kept\n");
+  EXPECT_EQ(gJobFilefp, nullptr);
+  std::remove(flag.c_str());
 }
 
 }  // namespace
