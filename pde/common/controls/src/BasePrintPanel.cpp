@@ -381,6 +381,11 @@ PopupWinInPanel::PopupWinInPanel(vq::ui::Window* window, const char* titleKey)
   isActived = false;
 }
 
+PopupWinInPanel::PopupWinInPanel(std::unique_ptr<vq::ui::Container> layout, const char* titleKey)
+    : PopupWinInPanel(dynamic_cast<vq::ui::Window*>(layout.get()), titleKey) {
+  topLevelObjs = std::move(layout);
+}
+
 int PopupWinInPanel::InitializeUserPane(const vq::bundle::Bundle* bundle, ppd_file_t* ppd) {
   if (LocalizeTableName.empty() && ppd) {
     if (ppd_attr_t* attr = ppdFindAttr_ALT(ppd, "VQLocalizableFileIndex", nullptr);

@@ -164,6 +164,9 @@ class PopupWinInPanel : public BasePrintPanel {
  public:
   // PopupWinInPanel:theWinTitleStr: the window (not owned) and the localization key of its title.
   PopupWinInPanel(vq::ui::Window* window, const char* titleKey);
+  // The same for a window loaded from a layout file; the window keeps the layout, and releases
+  // it only after its controls.
+  PopupWinInPanel(std::unique_ptr<vq::ui::Container> layout, const char* titleKey);
 
   int InitializeUserPane(const vq::bundle::Bundle* bundle, ppd_file_t* ppd) override;
   virtual void InitializeUserPaneTitle(const vq::bundle::Bundle* bundle);
