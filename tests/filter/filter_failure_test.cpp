@@ -150,6 +150,23 @@ TEST(JobSignals, TerminationRequestDoesNotShortenTheJob) {
   EXPECT_EQ(result.report.pdfPages, 2);
 }
 
+TEST(JobDocument, EditedDocumentIsSentAndBothTemporaryFilesAreRemoved) {
+  // Two collated copies already in a two-page document: the printer gets one set.
+  TempDir dir;
+  Job job;
+  job.copies = "2";
+  job.options = Join({Opt("com.apple.print.PrintSettings.PMCopies..n.", "2"),
+                      Opt("com.apple.print.PrintSettings.PMTotalSidesImaged..n.", "2"),
+                      Opt("Collate", "true")});
+  const JobRun run = RunFilter(dir, job);
+  ASSERT_EQ(run.status, 0) << run.err;
+  const auto result = jobstream::Inspect(run.out);
+  ASSERT_TRUE(result.ok) << result.defect;
+  EXPECT_EQ(result.report.pdfPages, 1);
+  EXPECT_EQ(result.report.Trailer("JOBCOPIES"), "2");
+  EXPECT_TRUE(Leftovers(dir).empty());
+}
+
 TEST(JobCopy, OneCopyWithTheStreamAndMessagesOwnerAndGroupOnly) {
   TempDir dir;
   WriteFile(dir / "flag", "");
