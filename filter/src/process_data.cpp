@@ -71,7 +71,11 @@ int ProcessData(int argc, char* argv[], const vq::config::DriverConfig& config,
     ::close(fds[0]);
     ::close(fds[1]);
     ExecuteFilter(converterPath, argc, argv, newOptions, mode);
-    ::_exit(0);  // no converter could be started: the converted document is empty
+    // No converter could be started: the converted document is empty. Say so for the
+    // administrator; the child writes only to standard error, never to the job copy.
+    std::fprintf(stderr, "ERROR: converter %s could not be started: %s\n", converterPath.c_str(),
+                 std::strerror(errno));
+    ::_exit(0);
   }
   ::dup2(fds[0], STDIN_FILENO);
   ::close(fds[0]);

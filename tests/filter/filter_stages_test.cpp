@@ -28,6 +28,7 @@ TEST(Encoding, ShiftJisAndUtf8Conversions) {
        "c",
        "a\\b~c"},
       {"\xE3\x81\x82", 255, "\x82\xA0", "\xE3\x81\x82"},  // hiragana A
+      {"\xE3\x81\x8B", 255, "\x82\xA9", "\xE3\x81\x8B"},  // KA: iconv holds it back for a mark
       {"x\xF0\x9F\x98\x80y", 255, "xy", "xy"},            // emoji dropped
       {"ABCDE", 4, "ABC", "ABC"},                         // cut after size - 1
       {"A\xE3\x81\x82", 3, "A\x82", "A\xE3"},             // the cut may split a character
