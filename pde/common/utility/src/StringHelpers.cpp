@@ -216,16 +216,17 @@ int TransformPointByType(std::span<char> out, double points, int decimals, int t
     return -1;
   }
   if (!out.empty()) {
-    std::string digits = std::to_string(value);
+    const std::string digits = std::to_string(value);
+    const auto places = static_cast<std::size_t>(decimals);
     std::string text;
-    if (decimals > 0 && static_cast<int>(digits.size()) > decimals) {
-      text = digits.substr(0, digits.size() - decimals) + "." +
-             digits.substr(digits.size() - decimals);
-    } else if (decimals > 0) {
-      // No leading zero before the point.
-      text = "." + std::string(decimals - digits.size(), '0') + digits;
-    } else {
+    if (places == 0) {
       text = digits;
+    } else if (digits.size() > places) {
+      text.append(digits, 0, digits.size() - places).append(1, '.');
+      text.append(digits, digits.size() - places, places);
+    } else {
+      // No leading zero before the point.
+      text.append(1, '.').append(places - digits.size(), '0').append(digits);
     }
     const std::size_t n = std::min(text.size(), out.size() - 1);
     std::memcpy(out.data(), text.data(), n);
