@@ -27,7 +27,7 @@ std::string PJLSafeValue(std::string_view value) {
   std::string out;
   out.reserve(value.size());
   for (const char c : value)
-    if (c != '\r' && c != '\n' && c != '"' && c != '\0') out += c;
+    if (c != '\r' && c != '\n' && c != '"' && c != '\0' && c != '\x1b') out += c;
   return out;
 }
 

@@ -13,7 +13,8 @@ inline constexpr std::string_view kUEL = "\x1b%-12345X";
 inline constexpr std::size_t kCommentLineMax = 254;
 inline constexpr std::size_t kAttributeLineMax = 2047;
 
-// Removes the bytes that would end or break a PJL line or its quoted value: CR, LF and '"'.
+// Removes the bytes that would end or break a PJL line or its quoted value: CR, LF and '"', and
+// ESC, which could start a Universal Exit Language inside the value.
 std::string PJLSafeValue(std::string_view value);
 
 // "@PJL COMMENT <text>\n", cut to 254 bytes with its line end.

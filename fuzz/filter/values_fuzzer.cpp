@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)jobfilter::ConvertUTF8ToEncodingForUTF8(decoded, 255);
   const std::string line = jobfilter::TicketElementLine("\t\t", "JobName", decoded);
   if (line.size() > jobfilter::kTicketLineMax) std::abort();
-  if (jobfilter::PJLSafeValue(decoded).find_first_of("\r\n\"") != std::string::npos) std::abort();
+  if (jobfilter::PJLSafeValue(decoded).find_first_of("\r\n\"\x1b") != std::string::npos)
+    std::abort();
   (void)jobfilter::MakeDocumentNames(decoded.c_str(), size % 2 == 0, static_cast<int>(size % 6));
   (void)jobfilter::MakeStdJBAUserName(decoded.c_str(), size % 2 == 1);
   return 0;

@@ -481,12 +481,14 @@ TEST(JobAttributes, LineBreakingValuesNeverReachThePrinterAsWritten) {
   job.options = Join({Tk("JBAManageTypeListTicketKey", "2"), Tk("JBAUserIDListCtrlTicket", "2"),
                       Tk("JBAUserIDTextEditTicket", "/97/34/10/64/80/74/76/98"),
                       Tk("JBADomainNameTextEditTicket", "/100/13/10/111"),
+                      Tk("JBAAccountIDTextEditTicket", "/27/37/45/49/50/51/52/53/88/65"),
                       Tk("PrintTypeProductTypeTicketKey", "0")});
   JobRun run;
   const Report r = Checked(job, &run);
   EXPECT_EQ(r.Attr("JOAU"), "a@PJLb");
   EXPECT_EQ(r.UText("UJAU"), "a@PJLb");
   EXPECT_EQ(r.Attr("JOAD"), "do");
+  EXPECT_EQ(r.Attr("DAID"), "%-12345XA");  // no Universal Exit Language inside a value
   EXPECT_EQ(r.Attr("ACNA"), "Report");
   EXPECT_EQ(r.Trailer("PAGECOPIES"), "2@PJL");
   EXPECT_EQ(r.Ticket(DP + "Copies"), "2@PJL");

@@ -36,6 +36,7 @@ TEST(JobstreamInspect, NamesTheFirstDefect) {
       {replace("@CNAM=studio", "@CNAM=studiO"), "UCNA digest does not match CNAM"},
       {replace("@PJL SET JOBATTR=\"@JOEP=\"\n", ""), "missing job attribute JOEP"},
       {replace("@NLPP=1\"", "@NLPP=1"), "without closing quote"},
+      {replace("@DAID=", "@DAID=\x1b%-12345X"), "escape character inside job attribute DAID"},
       {replace("RENDERMODE=COLOR", "RENDERMODE=BLUE"), "RENDERMODE"},
       {replace("</JobDescription>", "</JobDescriptio>"), "not well-formed XML"},
       {replace("/Root 1 0 R", "/Rot 1 0 R"), "PDF does not open"},

@@ -135,6 +135,8 @@ void ParseAttributes(Reader& in, Report& report) {
     Attribute attr{std::string(body.substr(0, eq)), std::string(body.substr(eq + 1))};
     if (attr.value.find('"') != std::string::npos)
       throw Defect("double quote inside job attribute " + attr.code);
+    if (attr.value.find('\x1b') != std::string::npos)
+      throw Defect("escape character inside job attribute " + attr.code);
     report.attributes.push_back(std::move(attr));
   }
   // Codes must be known, each at most once, in the printer's order.
