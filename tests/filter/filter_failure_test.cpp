@@ -50,6 +50,12 @@ TEST(JobFailure, NoJobStreamAndExitOneWithAClearMessage) {
   }
   {
     Job j;
+    j.env["TMPDIR"] = "/nonexistent/tmp";
+    // No temporary file for the converted document: the job goes out without document bytes.
+    cases.push_back({"no temporary file", j, {}});
+  }
+  {
+    Job j;
     j.env["FAKECONV_MODE"] = "fail";
     cases.push_back({"converter fails",
                      j,
@@ -70,7 +76,7 @@ TEST(JobFailure, NoJobStreamAndExitOneWithAClearMessage) {
     TempDir dir;
     const JobRun run = RunFilter(dir, c.job);
     if (c.messages.empty()) {
-      // The converter could not be started: the job goes out without document bytes.
+      // No document could be had: the job still goes out, without document bytes.
       EXPECT_EQ(run.status, 0) << c.name << run.err;
       const auto result = jobstream::Inspect(run.out);
       EXPECT_TRUE(result.ok) << c.name << ": " << result.defect;

@@ -85,7 +85,7 @@ struct Job {
   PpdSpec ppd;
   bool noPpd = false;
   std::string configExtra;                 // more configuration lines
-  std::map<std::string, std::string> env;  // more environment (FAKECONV_MODE, ...)
+  std::map<std::string, std::string> env;  // more or other environment (FAKECONV_MODE, ...)
   bool closeStdout = false;                // the reader of standard output is gone
   std::optional<int> signalAfterMs;        // send SIGTERM this long after the start
 };
@@ -116,13 +116,15 @@ inline JobRun RunFilter(const TempDir& dir, const Job& job) {
                       "converter_dir = " + kFixtures + "/bin/\n" +
                       "printer_public_key_file = " + kKeys + "/printer-test-public.pem\n" +
                       "job_copy_flag_path = " + dir.path() + "/no-such-flag\n" + job.configExtra);
-  std::vector<std::string> env = {"PPD=" + ppdPath,
-                                  "TMPDIR=" + dir.path(),
-                                  "CONTENT_TYPE=application/pdf",
-                                  "VELMORA_PDFDRIVER_CONF=" + conf,
-                                  "PATH=/usr/bin:/bin",
-                                  "LANG=C"};
-  for (const auto& [k, v] : job.env) env.push_back(k + "=" + v);
+  std::map<std::string, std::string> vars = {{"PPD", ppdPath},
+                                             {"TMPDIR", dir.path()},
+                                             {"CONTENT_TYPE", "application/pdf"},
+                                             {"VELMORA_PDFDRIVER_CONF", conf},
+                                             {"PATH", "/usr/bin:/bin"},
+                                             {"LANG", "C"}};
+  for (const auto& [k, v] : job.env) vars[k] = v;
+  std::vector<std::string> env;
+  for (const auto& [k, v] : vars) env.push_back(k + "=" + v);
   std::vector<std::string> args = {"testqueue", "42", job.user, job.title, job.copies, job.options};
   if (job.fileArgument) args.push_back(job.document);
 
