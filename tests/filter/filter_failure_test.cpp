@@ -16,7 +16,7 @@ std::vector<std::string> Leftovers(const TempDir& dir) {
   for (const auto& e : fs::directory_iterator(dir.path())) {
     const std::string name = e.path().filename();
     if (name != "printer.ppd" && name != "pdfdriver.conf" && name != "stdout.bin" &&
-        name != "stderr.txt" && name != "flag" && name != "other.convs")
+        name != "stderr.txt" && name != "flag" && name != "other.convs" && name != "converting")
       names.push_back(name);
   }
   return names;
@@ -148,7 +148,8 @@ TEST(JobSignals, TerminationRequestDoesNotShortenTheJob) {
   TempDir dir;
   Job job;
   job.env["FAKECONV_MODE"] = "slow";
-  job.signalAfterMs = 300;
+  job.env["FAKECONV_READY"] = dir / "converting";
+  job.signalWhenExists = dir / "converting";
   const JobRun run = RunFilter(dir, job);
   EXPECT_EQ(run.status, 0) << run.err;
   const auto result = jobstream::Inspect(run.out);

@@ -87,7 +87,7 @@ struct Job {
   std::string configExtra;                 // more configuration lines
   std::map<std::string, std::string> env;  // more or other environment (FAKECONV_MODE, ...)
   bool closeStdout = false;                // the reader of standard output is gone
-  std::optional<int> signalAfterMs;        // send SIGTERM this long after the start
+  std::string signalWhenExists;  // send SIGTERM once this file exists (the filter is busy)
 };
 
 struct JobRun {
@@ -156,8 +156,8 @@ inline JobRun RunFilter(const TempDir& dir, const Job& job) {
     ::close(outPipe[0]);
     ::close(outPipe[1]);
   }
-  if (job.signalAfterMs) {
-    ::usleep(static_cast<useconds_t>(*job.signalAfterMs) * 1000);
+  if (!job.signalWhenExists.empty()) {
+    for (int i = 0; i < 1000 && !fs::exists(job.signalWhenExists); ++i) ::usleep(10000);
     ::kill(pid, SIGTERM);
   }
   int status = 0;

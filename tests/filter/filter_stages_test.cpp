@@ -1,6 +1,7 @@
 // The filter's stages called directly: text conversion, option decoding, name rules, converter
 // choice and ticket lines.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -122,7 +123,8 @@ TEST(Conversion, OrientationIsRemovedWithTheFollowingCharacter) {
 }
 
 TEST(Conversion, TablesAreSearchedInOrderAndTheCostLimitHolds) {
-  const std::string dir = testing::TempDir();
+  const std::string dir = testing::TempDir() + "/vqconvs" + std::to_string(::getpid());
+  std::filesystem::create_directories(dir);
   const std::string first = dir + "/first.convs", second = dir + "/second.convs";
   std::ofstream(first) << "application/pdf application/vnd.apple-pdf 1000 tooexpensive\n"
                        << "image/png application/vnd.apple-pdf 10 imagetopdf\n";
@@ -134,8 +136,7 @@ TEST(Conversion, TablesAreSearchedInOrderAndTheCostLimitHolds) {
   config.converterDir = "/usr/lib/cups/filter/";
   EXPECT_EQ(ChooseFilter("application/pdf", config), "/usr/lib/cups/filter/pdftopdf");
   EXPECT_EQ(ChooseFilter("text/plain", config), "/usr/lib/cups/filter/");
-  std::remove(first.c_str());
-  std::remove(second.c_str());
+  std::filesystem::remove_all(dir);
 }
 
 TEST(TicketLines, ValuesAreEscapedAndLinesStayWithinTheirLimit) {
@@ -153,7 +154,7 @@ TEST(TicketLines, ValuesAreEscapedAndLinesStayWithinTheirLimit) {
 }
 
 TEST(JobCopy, MissingOrOverlongTmpdirMeansNoCopyAndOneLine) {
-  const std::string flag = testing::TempDir() + "/vq-flag";
+  const std::string flag = testing::TempDir() + "/vq-flag" + std::to_string(::getpid());
   std::ofstream(flag) << "";
   for (const char* tmpdir : {static_cast<const char*>(nullptr), ""}) {
     testing::internal::CaptureStderr();
