@@ -93,6 +93,9 @@ TEST(TextHelpers, SpacesPointsDigitsAndArrays) {
   EXPECT_EQ(numCompare(2, 2), 0);
   const long long p[] = {3, 0}, q[] = {2, 9};
   EXPECT_EQ(pageNumCompare(p, q), 1);
+  const std::map<std::string, long long, std::less<>> d1 = {{"page", 4}}, d2 = {{"page", 9}};
+  EXPECT_EQ(pageNumCompareDict(d1, d2, "page"), -1);
+  EXPECT_EQ(pageNumCompareDict(d1, d2, "absent"), 0);
 }
 
 TEST(Numbers, DecimalTextHelpers) {

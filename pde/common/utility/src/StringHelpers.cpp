@@ -102,6 +102,14 @@ int pageNumCompare(std::span<const long long> a, std::span<const long long> b) {
   return numCompare(a.empty() ? 0 : a[0], b.empty() ? 0 : b[0]);
 }
 
+int pageNumCompareDict(const std::map<std::string, long long, std::less<>>& a,
+                       const std::map<std::string, long long, std::less<>>& b,
+                       std::string_view key) {
+  const auto x = a.find(key);
+  const auto y = b.find(key);
+  return numCompare(x == a.end() ? 0 : x->second, y == b.end() ? 0 : y->second);
+}
+
 char* itoa(int value, char* buf, std::size_t len) {
   if (buf == nullptr || len == 0) return nullptr;
   char* p = buf + len - 1;

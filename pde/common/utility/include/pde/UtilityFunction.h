@@ -11,6 +11,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -178,6 +179,10 @@ void getStringBySeparator(std::vector<std::string>* array, std::string_view utf8
 std::string NSStringCreateWithCFString(std::u16string_view str);
 int numCompare(long long a, long long b);
 int pageNumCompare(std::span<const long long> a, std::span<const long long> b);
+// Compares the values stored under `key` (a missing value counts as 0).
+int pageNumCompareDict(const std::map<std::string, long long, std::less<>>& a,
+                       const std::map<std::string, long long, std::less<>>& b,
+                       std::string_view key);
 
 // ---- Numbers -------------------------------------------------------------------------------
 
