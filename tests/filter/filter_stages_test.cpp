@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "conversion.h"
 #include "encoding.h"
@@ -151,6 +152,60 @@ TEST(TicketLines, ValuesAreEscapedAndLinesStayWithinTheirLimit) {
   const std::string cut = TicketElementLine("\t\t", "JobName", kana);
   EXPECT_LE(cut.size(), kTicketLineMax);
   EXPECT_EQ((cut.size() - std::string("\t\t<JobName></JobName>\n").size()) % 3, 0u);
+}
+
+// GetPrintOptions on an argument vector as the scheduler passes it.
+PrintOptions Gather(std::string options, const std::string& ppdPath) {
+  ::setenv("PPD", ppdPath.c_str(), 1);
+  std::string queue = "q", id = "1", user = "alice", title = "Report", copies = "1";
+  char* argv[] = {queue.data(),  id.data(),      user.data(), title.data(),
+                  copies.data(), options.data(), nullptr};
+  PrintOptions record;
+  EXPECT_EQ(GetPrintOptions(argv, record, vq::config::DriverConfig{}), 1);
+  return record;
+}
+
+TEST(PrintOptionsRecord, AbsentKeysAndReadingRules) {
+  const PrintOptions empty = Gather("", "/nonexistent.ppd");
+  EXPECT_EQ(empty.printType.PrintTypeTicketKey, -1);
+  EXPECT_EQ(empty.jba.JBAManageTypeListTicketKey, -1);
+  EXPECT_EQ(empty.features.duplex, -1);
+  EXPECT_EQ(empty.features.numberUp, "1");
+  EXPECT_EQ(empty.jba.JBAUserIDTextEditTicket, "");
+  EXPECT_EQ(empty.ppd.printerLanguageEncoding, "");
+  EXPECT_FALSE(empty.Utf8Mode());
+
+  const std::string k = kTicketKeyPrefix;
+  const PrintOptions r = Gather(k + "DelayPrintTicketKey=2024-06-05T09:30:00 " + k +
+                                    "JBAAccountIDTextEditTicket=/81/49 " + k +
+                                    "JBAUserIDTextEditTicket=" + std::string(300, 'u') + " " + k +
+                                    "PrintTypeTicketKey=' 4x'",
+                                "/nonexistent.ppd");
+  EXPECT_EQ(r.printType.DelayPrintTicketKey, "2024-06-05T09:30:");
+  EXPECT_EQ(r.jba.JBAAccountIDTextEditTicket, "Q1");
+  EXPECT_EQ(r.jba.JBAUserIDTextEditTicket, std::string(253, 'u'));
+  EXPECT_EQ(r.printType.PrintTypeTicketKey, 4);
+}
+
+TEST(PrintOptionsRecord, Utf8ModeReencodesMarkedRows) {
+  const std::string dir = testing::TempDir() + "/vqppd" + std::to_string(::getpid());
+  std::filesystem::create_directories(dir);
+  std::ifstream in(VQ_SOURCE_DIR "/tests/fixtures/filter/test-printer.ppd");
+  std::string ppd((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ppd.replace(ppd.find("@ENCODING@"), 10, "UTF-8");
+  ppd.replace(ppd.find("@PAGESIZECMD@"), 13, "False");
+  std::ofstream(dir + "/p.ppd") << ppd;
+  const std::string k = kTicketKeyPrefix;
+  const PrintOptions r = Gather(k +
+                                    "PrintTypeUserNameTicketKey=a\xF0\x9F\x98\x80"
+                                    "b " +
+                                    k + "JBAUserIDTextEditTicket=" + std::string(300, 'u'),
+                                dir + "/p.ppd");
+  EXPECT_TRUE(r.Utf8Mode());
+  EXPECT_EQ(r.ppd.pageSizeCommandDefault, "False");
+  EXPECT_EQ(r.printType.PrintTypeUserNameTicketKey, "ab");          // outside the BMP: dropped
+  EXPECT_EQ(r.jba.JBAUserIDTextEditTicket, std::string(252, 'u'));  // width - 1
+  std::filesystem::remove_all(dir);
 }
 
 TEST(JobCopy, MissingOrOverlongTmpdirMeansNoCopyAndOneLine) {
