@@ -20,9 +20,10 @@ namespace jobfilter {
 namespace {
 
 constexpr double kRasterDpi = 300.0;
-// A bitmap larger than this (an A0 page at 300 dpi needs about 560 MB) is refused rather than
-// risking the machine's memory; the document then goes out unedited.
-constexpr std::size_t kMaxBitmapBytes = std::size_t{1} << 30;
+// A page of more pixels than this (an A0 page at 300 dpi has 140 million; rendering and encoding
+// need about 13 bytes each) is refused rather than risking the machine's memory; the document
+// then goes out unedited.
+constexpr double kMaxBitmapPixels = 160e6;
 
 // The leading decimal number of an option value, like atoi, but without overflow.
 long long DecimalValue(const char* text) {
@@ -57,8 +58,8 @@ class ParsedOptions {
   cups_option_t* options_ = nullptr;
 };
 
-// The bitmap shared by the image pages of one document: painted page by page while the output
-// is written, replaced only when a page has another size.
+// The bitmap of the image pages of one document: painted page by page while the output is
+// written, released as soon as the page is encoded.
 struct RasterCanvas {
   vqpdf::Document* document = nullptr;
   std::unique_ptr<vqpdf::Bitmap> bitmap;
@@ -74,21 +75,22 @@ class RasterPage : public vqpdf::ImageSource {
 
   const vqpdf::Bitmap* Paint(std::string& error) override {
     auto& bitmap = canvas_->bitmap;
-    if (!bitmap || bitmap->width() != width_ || bitmap->height() != height_) {
-      bitmap.reset();  // free the old one before the new one is allocated
-      try {
-        bitmap = std::make_unique<vqpdf::Bitmap>(width_, height_);
-      } catch (const std::exception&) {
-        error = "no memory for a bitmap of " + std::to_string(width_) + " x " +
-                std::to_string(height_) + " pixels";
-        return nullptr;
-      }
+    // The previous page's bitmap goes before this page's is made: one bitmap at a time, each
+    // of its own page's size.
+    bitmap.reset();
+    try {
+      bitmap = canvas_->document->Render(number_, kRasterDpi, width_, height_, error);
+    } catch (const std::bad_alloc&) {
+      error = "no memory for a bitmap of " + std::to_string(width_) + " x " +
+              std::to_string(height_) + " pixels";
+      return nullptr;
     }
-    bitmap->FillWhite();
-    if (!canvas_->document->Render(number_, kRasterDpi, *bitmap, error)) return nullptr;
+    if (!bitmap) return nullptr;
     if (turn_ == 180) bitmap->TurnHalf();
     return bitmap.get();
   }
+
+  void Release() override { canvas_->bitmap.reset(); }
 
  private:
   std::shared_ptr<RasterCanvas> canvas_;
@@ -247,7 +249,7 @@ int processImage(PDFDocInfo& info) {
     }
     const double w = box->width * kRasterDpi / 72.0;
     const double h = box->height * kRasterDpi / 72.0;
-    if (w < 1 || h < 1 || w * h * vqpdf::Bitmap::kBytesPerPixel > double(kMaxBitmapBytes)) {
+    if (w < 1 || h < 1 || w * h > kMaxBitmapPixels) {
       Report("PDF page " + std::to_string(p) + ": no bitmap for its size");
       return 0;
     }

@@ -61,8 +61,8 @@ void WritePdf(const std::string& path, const std::vector<PageSpec>& pages) {
     content += "0 g BT /F1 18 Tf " + Num(x + 50) + " " + Num(y + 60) + " Td 0 20 TL ";
     for (int line = 0; line < spec.textLines; ++line) {
       content += line == 0 ? "(Page " + std::to_string(number) + ") Tj\n"
-                           : "' (Line " + std::to_string(line) + " of page " +
-                                 std::to_string(number) + ") \n";
+                           : "(Line " + std::to_string(line) + " of page " +
+                                 std::to_string(number) + ") '\n";
     }
     content += "ET\n";
 

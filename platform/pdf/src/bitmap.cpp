@@ -1,38 +1,55 @@
 #include <algorithm>
-#include <cstring>
 #include <stdexcept>
 
-#include "vqpdf/pdf.h"
+#include "internal.h"
 
 namespace vqpdf {
 
 Bitmap::Bitmap(int width, int height) : width_(width), height_(height) {
   if (width <= 0 || height <= 0) throw std::invalid_argument("bitmap size must be positive");
-  pixels_.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) *
-                 kBytesPerPixel);
+  storage_ = std::make_unique<Storage>();
+  stride_ = static_cast<std::size_t>(width) * kBytesPerPixel;
+  storage_->own.assign(stride_ * static_cast<std::size_t>(height), std::uint8_t{0xff});
+  data_ = storage_->own.data();
 }
 
+Bitmap::Bitmap(int width, int height, std::unique_ptr<Storage> storage, std::uint8_t* data,
+               std::size_t stride)
+    : width_(width), height_(height), storage_(std::move(storage)), data_(data), stride_(stride) {}
+
+Bitmap::~Bitmap() = default;
+
 std::span<std::uint8_t> Bitmap::row(int y) {
-  const std::size_t stride = static_cast<std::size_t>(width_) * kBytesPerPixel;
-  return {pixels_.data() + stride * static_cast<std::size_t>(y), stride};
+  return {data_ + stride_ * static_cast<std::size_t>(y),
+          static_cast<std::size_t>(width_) * kBytesPerPixel};
 }
 
 std::span<const std::uint8_t> Bitmap::row(int y) const {
-  const std::size_t stride = static_cast<std::size_t>(width_) * kBytesPerPixel;
-  return {pixels_.data() + stride * static_cast<std::size_t>(y), stride};
+  return {data_ + stride_ * static_cast<std::size_t>(y),
+          static_cast<std::size_t>(width_) * kBytesPerPixel};
 }
 
-void Bitmap::FillWhite() { std::fill(pixels_.begin(), pixels_.end(), std::uint8_t{0xff}); }
+namespace {
+
+void SwapPixel(std::uint8_t* a, std::uint8_t* b) {
+  std::swap(a[0], b[0]);
+  std::swap(a[1], b[1]);
+  std::swap(a[2], b[2]);
+}
+
+}  // namespace
 
 void Bitmap::TurnHalf() {
-  // Turning by 180 degrees about the centre is reading the pixels in reverse order.
-  const std::size_t count = pixels_.size() / kBytesPerPixel;
-  std::uint8_t* data = pixels_.data();
-  for (std::size_t i = 0, j = count - 1; i < j; ++i, --j) {
-    std::uint8_t tmp[kBytesPerPixel];
-    std::memcpy(tmp, data + i * kBytesPerPixel, kBytesPerPixel);
-    std::memcpy(data + i * kBytesPerPixel, data + j * kBytesPerPixel, kBytesPerPixel);
-    std::memcpy(data + j * kBytesPerPixel, tmp, kBytesPerPixel);
+  // Turning by 180 degrees about the centre: row y becomes row height-1-y, read backwards.
+  const int w = width_;
+  for (int top = 0, bottom = height_ - 1; top <= bottom; ++top, --bottom) {
+    std::uint8_t* a = row(top).data();
+    std::uint8_t* b = row(bottom).data();
+    if (top == bottom) {
+      for (int x = 0; x < w / 2; ++x) SwapPixel(a + x * 3, a + (w - 1 - x) * 3);
+    } else {
+      for (int x = 0; x < w; ++x) SwapPixel(a + x * 3, b + (w - 1 - x) * 3);
+    }
   }
 }
 

@@ -3,6 +3,10 @@
 #include <cstring>
 #include <exception>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <poppler/cpp/poppler-image.h>
 #include <poppler/cpp/poppler-page-renderer.h>
 #include <poppler/cpp/poppler-page.h>
@@ -22,6 +26,19 @@ std::optional<Rect> ToRect(QPDFObjectHandle box) {
   out.width = std::fabs(r.urx - r.llx);
   out.height = std::fabs(r.ury - r.lly);
   return out;
+}
+
+// Page bitmaps are tens of MB each. As separate mappings every one of them would fault in
+// afresh on every page; kept on the heap, each page reuses the memory of the one before.
+void KeepLargeBuffersOnHeap() {
+#ifdef __GLIBC__
+  static const bool done = [] {
+    mallopt(M_MMAP_MAX, 0);
+    mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
+    return true;
+  }();
+  (void)done;
+#endif
 }
 
 }  // namespace
@@ -87,65 +104,70 @@ std::optional<int> Document::Rotation(int number) const {
   }
 }
 
-bool Document::Render(int number, double dpi, Bitmap& target, std::string& error) {
+std::unique_ptr<Bitmap> Document::Render(int number, double dpi, int width, int height,
+                                         std::string& error) {
   const auto rotation = Rotation(number);
   if (!rotation) {
     error = "no page " + std::to_string(number);
-    return false;
+    return nullptr;
   }
   if (!impl_->renderer) {
+    KeepLargeBuffersOnHeap();
     impl_->renderer.reset(poppler::document::load_from_file(impl_->path));
     if (!impl_->renderer || impl_->renderer->is_locked()) {
       impl_->renderer.reset();
       error = "the document cannot be rendered";
-      return false;
+      return nullptr;
     }
   }
   std::unique_ptr<poppler::page> page(impl_->renderer->create_page(number - 1));
   if (!page) {
     error = "the renderer has no page " + std::to_string(number);
-    return false;
+    return nullptr;
   }
   poppler::page_renderer renderer;
-  renderer.set_render_hint(poppler::page_renderer::antialiasing, true);
-  renderer.set_render_hint(poppler::page_renderer::text_antialiasing, true);
+  // Printed at 300 dpi, edges need no smoothing; a printer's own rendering has none either.
+  renderer.set_render_hint(poppler::page_renderer::antialiasing, false);
+  renderer.set_render_hint(poppler::page_renderer::text_antialiasing, false);
   renderer.set_paper_color(0xffffffff);
   renderer.set_image_format(poppler::image::format_rgb24);
   // The renderer applies the page's own rotation; undo it so that the picture matches the box.
   const auto undo = static_cast<poppler::rotation_enum>(((360 - *rotation) % 360) / 90);
-  poppler::image picture =
-      renderer.render_page(page.get(), dpi, dpi, 0, 0, target.width(), target.height(), undo);
+  auto storage = std::make_unique<Bitmap::Storage>();
+  storage->picture = renderer.render_page(page.get(), dpi, dpi, 0, 0, width, height, undo);
+  const poppler::image& picture = storage->picture;
   if (!picture.is_valid() || picture.format() != poppler::image::format_rgb24) {
     error = "page " + std::to_string(number) + " could not be rendered";
-    return false;
+    return nullptr;
   }
-  // Depending on the poppler version an rgb24 pixel is three bytes R, G, B or a native 32-bit
-  // 0x00RRGGBB word; the row length tells which.
-  const int rows = std::min(picture.height(), target.height());
-  const int cols = std::min(picture.width(), target.width());
-  const int stride = picture.bytes_per_row();
-  const bool packed = picture.width() > 0 && stride < picture.width() * 4;
-  const char* data = picture.const_data();
+  const std::size_t stride = static_cast<std::size_t>(picture.bytes_per_row());
+  const bool packed = stride < static_cast<std::size_t>(picture.width()) * 4;
+  if (packed && picture.width() == width && picture.height() == height) {
+    // Three bytes R, G, B per pixel: the renderer's picture is the bitmap.
+    auto* data = reinterpret_cast<std::uint8_t*>(storage->picture.data());
+    return std::unique_ptr<Bitmap>(new Bitmap(width, height, std::move(storage), data, stride));
+  }
+  // Older renderers give native 0x00RRGGBB words, or a picture of another size: copy it over.
+  auto bitmap = std::make_unique<Bitmap>(width, height);
+  const int rows = std::min(picture.height(), height);
+  const int cols = std::min(picture.width(), width);
+  const auto* data = reinterpret_cast<const unsigned char*>(picture.const_data());
   for (int y = 0; y < rows; ++y) {
-    const auto* src =
-        reinterpret_cast<const unsigned char*>(data) + static_cast<std::size_t>(y) * stride;
-    auto dst = target.row(y);
+    const unsigned char* src = data + static_cast<std::size_t>(y) * stride;
+    auto dst = bitmap->row(y);
     for (int x = 0; x < cols; ++x) {
       if (packed) {
-        dst[x * 4 + 0] = src[x * 3 + 0];
-        dst[x * 4 + 1] = src[x * 3 + 1];
-        dst[x * 4 + 2] = src[x * 3 + 2];
+        std::memcpy(&dst[x * 3], src + x * 3, 3);
       } else {
         std::uint32_t px;
         std::memcpy(&px, src + x * 4, sizeof px);
-        dst[x * 4 + 0] = static_cast<std::uint8_t>(px >> 16);
-        dst[x * 4 + 1] = static_cast<std::uint8_t>(px >> 8);
-        dst[x * 4 + 2] = static_cast<std::uint8_t>(px);
+        dst[x * 3 + 0] = static_cast<std::uint8_t>(px >> 16);
+        dst[x * 3 + 1] = static_cast<std::uint8_t>(px >> 8);
+        dst[x * 3 + 2] = static_cast<std::uint8_t>(px);
       }
-      dst[x * 4 + 3] = 0;
     }
   }
-  return true;
+  return bitmap;
 }
 
 }  // namespace vqpdf

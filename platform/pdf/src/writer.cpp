@@ -6,7 +6,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include <qpdf/Pl_Flate.hh>
+#include <libdeflate.h>
 #include <qpdf/QPDFPageObjectHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
@@ -15,32 +15,66 @@
 namespace vqpdf {
 namespace {
 
+// Scratch memory shared by the image pages of one document, so that each page reuses it.
+struct ImageScratch {
+  std::vector<std::uint8_t> filtered;
+  std::unique_ptr<std::uint8_t[]> compressed;
+  std::size_t compressedCapacity = 0;
+  libdeflate_compressor* compressor = nullptr;
+
+  ~ImageScratch() {
+    if (compressor) libdeflate_free_compressor(compressor);
+  }
+};
+
 // Paints an image page's picture only when the writer reaches its stream, and compresses it
-// with Flate (lossless) row by row.
+// losslessly: each row as its difference from the row above (PNG "Up"), then Flate.
 class ImageStream : public QPDFObjectHandle::StreamDataProvider {
  public:
-  explicit ImageStream(std::shared_ptr<ImageSource> source) : source_(std::move(source)) {}
+  ImageStream(std::shared_ptr<ImageSource> source, std::shared_ptr<ImageScratch> scratch)
+      : source_(std::move(source)), scratch_(std::move(scratch)) {}
 
   void provideStreamData(QPDFObjGen const&, Pipeline* pipeline) override {
     std::string error;
     const Bitmap* picture = source_->Paint(error);
     if (!picture) throw std::runtime_error("image page: " + error);
-    Pl_Flate flate("image page", pipeline, Pl_Flate::a_deflate);
-    std::vector<unsigned char> rgb(static_cast<std::size_t>(picture->width()) * 3);
-    for (int y = 0; y < picture->height(); ++y) {
-      const auto row = picture->row(y);
-      for (int x = 0; x < picture->width(); ++x) {
-        rgb[x * 3 + 0] = row[x * 4 + 0];
-        rgb[x * 3 + 1] = row[x * 4 + 1];
-        rgb[x * 3 + 2] = row[x * 4 + 2];
+    const std::size_t rowBytes = static_cast<std::size_t>(picture->width()) * 3;
+    const std::size_t rows = static_cast<std::size_t>(picture->height());
+    auto& filtered = scratch_->filtered;
+    filtered.resize((rowBytes + 1) * rows);
+    for (std::size_t y = 0; y < rows; ++y) {
+      std::uint8_t* out = filtered.data() + y * (rowBytes + 1);
+      const std::uint8_t* cur = picture->row(static_cast<int>(y)).data();
+      out[0] = 2;  // Up
+      if (y == 0) {
+        std::memcpy(out + 1, cur, rowBytes);
+      } else {
+        const std::uint8_t* above = picture->row(static_cast<int>(y) - 1).data();
+        for (std::size_t i = 0; i < rowBytes; ++i)
+          out[1 + i] = static_cast<std::uint8_t>(cur[i] - above[i]);
       }
-      flate.write(rgb.data(), rgb.size());
     }
-    flate.finish();
+    source_->Release();
+
+    if (!scratch_->compressor) scratch_->compressor = libdeflate_alloc_compressor(6);
+    if (!scratch_->compressor) throw std::runtime_error("image page: no compressor");
+    const std::size_t bound = libdeflate_zlib_compress_bound(scratch_->compressor, filtered.size());
+    if (bound > scratch_->compressedCapacity) {
+      scratch_->compressed.reset();
+      scratch_->compressed.reset(new std::uint8_t[bound]);
+      scratch_->compressedCapacity = bound;
+    }
+    const std::size_t size =
+        libdeflate_zlib_compress(scratch_->compressor, filtered.data(), filtered.size(),
+                                 scratch_->compressed.get(), scratch_->compressedCapacity);
+    if (size == 0) throw std::runtime_error("image page: compression failed");
+    pipeline->write(scratch_->compressed.get(), size);
+    pipeline->finish();
   }
 
  private:
   std::shared_ptr<ImageSource> source_;
+  std::shared_ptr<ImageScratch> scratch_;
 };
 
 std::string Number(double value) {
@@ -54,6 +88,7 @@ std::string Number(double value) {
 struct Writer::Impl {
   std::FILE* file = nullptr;
   QPDF out;
+  std::shared_ptr<ImageScratch> scratch = std::make_shared<ImageScratch>();
 
   ~Impl() {
     if (file) std::fclose(file);
@@ -132,8 +167,14 @@ bool Writer::AddImagePage(const Rect& box, int rotation, std::shared_ptr<ImageSo
     dict.replaceKey("/Height", QPDFObjectHandle::newInteger(source->height()));
     dict.replaceKey("/ColorSpace", QPDFObjectHandle::newName("/DeviceRGB"));
     dict.replaceKey("/BitsPerComponent", QPDFObjectHandle::newInteger(8));
-    image.replaceStreamData(std::make_shared<ImageStream>(std::move(source)),
-                            QPDFObjectHandle::newName("/FlateDecode"), QPDFObjectHandle::newNull());
+    const int columns = source->width();
+    auto parms = QPDFObjectHandle::newDictionary();
+    parms.replaceKey("/Predictor", QPDFObjectHandle::newInteger(12));
+    parms.replaceKey("/Colors", QPDFObjectHandle::newInteger(3));
+    parms.replaceKey("/BitsPerComponent", QPDFObjectHandle::newInteger(8));
+    parms.replaceKey("/Columns", QPDFObjectHandle::newInteger(columns));
+    image.replaceStreamData(std::make_shared<ImageStream>(std::move(source), impl_->scratch),
+                            QPDFObjectHandle::newName("/FlateDecode"), parms);
 
     const std::string drawing = "q " + Number(box.width) + " 0 0 " + Number(box.height) + " " +
                                 Number(box.x) + " " + Number(box.y) + " cm /Im0 Do Q\n";

@@ -20,27 +20,37 @@ struct Rect {
   double height = 0;
 };
 
-// An RGB bitmap, 8 bits per component, 4 bytes per pixel (red, green, blue, one unused byte),
-// rows of width * 4 bytes, top row first.
+// An RGB bitmap, 8 bits per component, 3 bytes per pixel (red, green, blue), top row first.
 class Bitmap {
  public:
-  static constexpr int kBytesPerPixel = 4;
+  static constexpr int kBytesPerPixel = 3;
 
+  // A bitmap of its own, filled with opaque white.
   Bitmap(int width, int height);
+  ~Bitmap();
+  Bitmap(const Bitmap&) = delete;
+  Bitmap& operator=(const Bitmap&) = delete;
 
   int width() const { return width_; }
   int height() const { return height_; }
   std::span<std::uint8_t> row(int y);
   std::span<const std::uint8_t> row(int y) const;
 
-  void FillWhite();
   // Turns the picture by 180 degrees about its centre.
   void TurnHalf();
 
+  struct Storage;  // the pixels: our own, or the renderer's picture used in place
+
  private:
+  friend class Document;
+  Bitmap(int width, int height, std::unique_ptr<Storage> storage, std::uint8_t* data,
+         std::size_t stride);
+
   int width_;
   int height_;
-  std::vector<std::uint8_t> pixels_;
+  std::unique_ptr<Storage> storage_;
+  std::uint8_t* data_;
+  std::size_t stride_;
 };
 
 class Writer;
@@ -62,9 +72,10 @@ class Document {
   // The page's own rotation in degrees: 0, 90, 180 or 270.
   std::optional<int> Rotation(int number) const;
 
-  // Renders the visible box of page `number` onto `target` (already sized and filled by the
-  // caller) at `dpi`, in the page's unrotated orientation. False with `error` on failure.
-  bool Render(int number, double dpi, Bitmap& target, std::string& error);
+  // Renders the visible box of page `number` at `dpi` onto opaque white, in the page's
+  // unrotated orientation, as a bitmap of exactly `width` x `height` pixels. nullptr with
+  // `error` on failure.
+  std::unique_ptr<Bitmap> Render(int number, double dpi, int width, int height, std::string& error);
 
  private:
   Document();
@@ -82,6 +93,8 @@ class ImageSource {
   virtual int height() const = 0;
   // Returns the finished picture, or nullptr with `error` set.
   virtual const Bitmap* Paint(std::string& error) = 0;
+  // The writer has taken what it needs from the picture; its memory may go.
+  virtual void Release() {}
 };
 
 // A new PDF being written. Pages are added in order; Close writes the file.
@@ -99,7 +112,8 @@ class Writer {
   // (a multiple of 90) about the centre of its visible page.
   bool AddPage(Document& source, int number, int turn, std::string& error);
   // Appends a page with box `box` and own rotation `rotation`, showing the image of `source`
-  // scaled to fill the box. The image is painted and compressed (losslessly) on Close.
+  // scaled to fill the box. The image is painted and compressed (losslessly, Flate with the PNG
+  // Up predictor) on Close.
   bool AddImagePage(const Rect& box, int rotation, std::shared_ptr<ImageSource> source,
                     std::string& error);
   int PageCount() const;
