@@ -3,6 +3,9 @@
 #include <cups/cups.h>
 #include <gtest/gtest.h>
 
+#include <ifaddrs.h>
+
+#include <algorithm>
 #include <cstdlib>
 
 #include "support.h"
@@ -147,6 +150,50 @@ TEST(Identity, ComputerNameFromMachineInfo) {
   EXPECT_EQ(vq::identity::ComputerName((dir / "absent").string()), host);
   EXPECT_EQ(vq::identity::GroupMembership("vq-no-such-user", "root"),
             vq::identity::Membership::kNoSuchUser);
+}
+
+TEST(Identity, PrimaryInterfaceFromRouteTables) {
+  vqtest::ScratchDir dir;
+  using vq::identity::AddressFamily;
+  vqtest::WriteFile(dir / "route",
+                    "Iface\tDestination\tGateway\tFlags\tRefCnt\tUse\tMetric\tMask\n"
+                    "wlan0\t00000000\t0101A8C0\t0003\t0\t0\t600\t00000000\n"
+                    "eth0\t0001A8C0\t00000000\t0001\t0\t0\t0\t00FFFFFF\n"
+                    "eth1\t00000000\t0101A8C0\t0003\t0\t0\t100\t00000000\n"
+                    "eth2\t00000000\t0101A8C0\t0002\t0\t0\t0\t00000000\n");
+  EXPECT_EQ(vq::identity::PrimaryInterface(AddressFamily::kIPv4, (dir / "route").string()), "eth1");
+  const std::string zero(32, '0');
+  vqtest::WriteFile(dir / "ipv6_route", zero + " 00 " + zero + " 00 " + zero +
+                                            " ffffffff 00000001 00000000 00200200 lo\n" + zero +
+                                            " 00 " + zero + " 00 fd00" + std::string(28, '0') +
+                                            " 00000400 00000002 00000000 00000003 eth0\n" + "fd00" +
+                                            std::string(28, '0') + " 40 " + zero + " 00 " + zero +
+                                            " 00000100 00000001 00000000 00000001 eth9\n");
+  EXPECT_EQ(vq::identity::PrimaryInterface(AddressFamily::kIPv6, (dir / "ipv6_route").string()),
+            "eth0");
+  EXPECT_FALSE(vq::identity::PrimaryInterface(AddressFamily::kIPv4, (dir / "absent").string()));
+  EXPECT_FALSE(vq::identity::PrimaryAddress((dir / "absent").string(), (dir / "absent").string()));
+
+  const auto loopback = vq::identity::InterfaceAddresses("lo", AddressFamily::kIPv4);
+  EXPECT_NE(std::find(loopback.begin(), loopback.end(), "127.0.0.1"), loopback.end());
+
+  // With a default route over an interface of this machine, its first address is the answer.
+  ifaddrs* list = nullptr;
+  ASSERT_EQ(getifaddrs(&list), 0);
+  std::string candidate;
+  for (const ifaddrs* a = list; a != nullptr && candidate.empty(); a = a->ifa_next) {
+    if (a->ifa_addr && a->ifa_addr->sa_family == AF_INET && std::string(a->ifa_name) != "lo" &&
+        vq::identity::InterfaceActive(a->ifa_name)) {
+      candidate = a->ifa_name;
+    }
+  }
+  freeifaddrs(list);
+  if (candidate.empty()) GTEST_SKIP() << "no active interface with an IPv4 address";
+  vqtest::WriteFile(dir / "route2",
+                    "Iface\tDestination\tGateway\tFlags\tRefCnt\tUse\tMetric\tMask\n" + candidate +
+                        "\t00000000\t0101A8C0\t0003\t0\t0\t0\t00000000\n");
+  EXPECT_EQ(vq::identity::PrimaryAddress((dir / "route2").string(), (dir / "absent").string()),
+            vq::identity::InterfaceAddresses(candidate, AddressFamily::kIPv4).front());
 }
 
 TEST(LinuxHostServices, RegistryPathAndUnsafePages) {

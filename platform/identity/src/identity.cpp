@@ -1,12 +1,19 @@
 #include "vq/identity.h"
 
+#include <arpa/inet.h>
 #include <grp.h>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netinet/in.h>
 #include <pwd.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
+#include <sstream>
 #include <vector>
 
 #include "vq/config.h"
@@ -104,6 +111,114 @@ std::string ComputerName(const std::string& machineInfo) {
   char host[256] = {};
   if (gethostname(host, sizeof host - 1) != 0) return {};
   return host;
+}
+
+namespace {
+
+struct IfAddrsFree {
+  void operator()(ifaddrs* list) const { freeifaddrs(list); }
+};
+
+bool AllZero(std::string_view hex) { return hex.find_first_not_of('0') == std::string_view::npos; }
+
+}  // namespace
+
+std::optional<std::string> PrimaryInterface(AddressFamily family, const std::string& routeTable) {
+  std::ifstream in(routeTable);
+  std::string line;
+  std::optional<std::string> best;
+  unsigned long bestMetric = 0;
+  if (family == AddressFamily::kIPv4) std::getline(in, line);  // column titles
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    std::string iface, destination, mask, gateway, flags, metric, prefix;
+    unsigned long metricValue = 0;
+    if (family == AddressFamily::kIPv4) {
+      // Iface Destination Gateway Flags RefCnt Use Metric Mask ...
+      std::string refcnt, use;
+      if (!(fields >> iface >> destination >> gateway >> flags >> refcnt >> use >> metric >>
+            mask)) {
+        continue;
+      }
+      if (!AllZero(destination) || !AllZero(mask)) continue;
+      const unsigned long routeFlags = std::strtoul(flags.c_str(), nullptr, 16);
+      if ((routeFlags & 0x1) == 0) continue;  // not up
+      metricValue = std::strtoul(metric.c_str(), nullptr, 10);
+    } else {
+      // destination prefix source prefix next-hop metric refcnt use flags iface
+      std::string source, sourcePrefix, nextHop, refcnt, use;
+      if (!(fields >> destination >> prefix >> source >> sourcePrefix >> nextHop >> metric >>
+            refcnt >> use >> flags >> iface)) {
+        continue;
+      }
+      if (!AllZero(destination) || !AllZero(prefix)) continue;
+      const unsigned long routeFlags = std::strtoul(flags.c_str(), nullptr, 16);
+      if ((routeFlags & 0x1) == 0 || (routeFlags & 0x0200) != 0) continue;  // down or reject
+      metricValue = std::strtoul(metric.c_str(), nullptr, 16);
+    }
+    if (iface == "lo") continue;
+    if (!best || metricValue < bestMetric) {
+      best = iface;
+      bestMetric = metricValue;
+    }
+  }
+  return best;
+}
+
+bool InterfaceActive(const std::string& interface) {
+  ifaddrs* raw = nullptr;
+  if (getifaddrs(&raw) != 0) return false;
+  std::unique_ptr<ifaddrs, IfAddrsFree> list(raw);
+  for (const ifaddrs* a = list.get(); a != nullptr; a = a->ifa_next) {
+    if (a->ifa_name != nullptr && interface == a->ifa_name) {
+      return (a->ifa_flags & IFF_UP) != 0 && (a->ifa_flags & IFF_RUNNING) != 0;
+    }
+  }
+  return false;
+}
+
+std::vector<std::string> InterfaceAddresses(const std::string& interface, AddressFamily family) {
+  std::vector<std::string> out;
+  ifaddrs* raw = nullptr;
+  if (getifaddrs(&raw) != 0) return out;
+  std::unique_ptr<ifaddrs, IfAddrsFree> list(raw);
+  const int wanted = family == AddressFamily::kIPv4 ? AF_INET : AF_INET6;
+  for (const ifaddrs* a = list.get(); a != nullptr; a = a->ifa_next) {
+    if (a->ifa_addr == nullptr || a->ifa_name == nullptr || interface != a->ifa_name ||
+        a->ifa_addr->sa_family != wanted) {
+      continue;
+    }
+    char text[INET6_ADDRSTRLEN] = {};
+    const void* address =
+        wanted == AF_INET
+            ? static_cast<const void*>(&reinterpret_cast<const sockaddr_in*>(a->ifa_addr)->sin_addr)
+            : static_cast<const void*>(
+                  &reinterpret_cast<const sockaddr_in6*>(a->ifa_addr)->sin6_addr);
+    if (inet_ntop(wanted, address, text, sizeof text) != nullptr) out.emplace_back(text);
+  }
+  return out;
+}
+
+std::optional<std::string> PrimaryAddress(const std::string& ipv4Routes,
+                                          const std::string& ipv6Routes) {
+  if (auto iface = PrimaryInterface(AddressFamily::kIPv4, ipv4Routes);
+      iface && InterfaceActive(*iface)) {
+    const auto addresses = InterfaceAddresses(*iface, AddressFamily::kIPv4);
+    if (!addresses.empty()) return addresses.front();
+  }
+  if (auto iface = PrimaryInterface(AddressFamily::kIPv6, ipv6Routes);
+      iface && InterfaceActive(*iface)) {
+    const auto addresses = InterfaceAddresses(*iface, AddressFamily::kIPv6);
+    std::optional<std::string> global, linkLocal;
+    for (const auto& address : addresses) {
+      const bool isLinkLocal = address.size() >= 4 && (address.compare(0, 4, "fe80") == 0 ||
+                                                       address.compare(0, 4, "FE80") == 0);
+      (isLinkLocal ? linkLocal : global) = address;
+    }
+    if (global) return global;
+    if (linkLocal) return linkLocal;
+  }
+  return std::nullopt;
 }
 
 }  // namespace vq::identity

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace vq::identity {
 
@@ -23,5 +24,21 @@ bool IsAdminUser(const std::string& user);
 
 // PRETTY_HOSTNAME from `machineInfo` (default /etc/machine-info), else the host name.
 std::string ComputerName(const std::string& machineInfo = "/etc/machine-info");
+
+enum class AddressFamily { kIPv4, kIPv6 };
+
+// The interface of the default route with the lowest metric, read from the kernel's route table
+// (/proc/net/route for IPv4, /proc/net/ipv6_route for IPv6); nullopt without a default route.
+std::optional<std::string> PrimaryInterface(AddressFamily family, const std::string& routeTable);
+// Whether the interface is up and running.
+bool InterfaceActive(const std::string& interface);
+// The interface's addresses of one family as text, in the order the system lists them.
+std::vector<std::string> InterfaceAddresses(const std::string& interface, AddressFamily family);
+
+// The primary address as text: the first IPv4 address of the active IPv4 primary interface;
+// else, on the active IPv6 primary interface, the last address that is not link-local (fe80::),
+// or the last link-local one. nullopt when there is none.
+std::optional<std::string> PrimaryAddress(const std::string& ipv4Routes = "/proc/net/route",
+                                          const std::string& ipv6Routes = "/proc/net/ipv6_route");
 
 }  // namespace vq::identity
