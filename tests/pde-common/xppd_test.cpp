@@ -379,6 +379,27 @@ TEST(XppdCacheTool, CacheAnswersLikeTheTableBuiltFromThePPD) {
   EXPECT_EQ(st.st_mode & 0777, 0644u);
 }
 
+TEST(XppdCacheTool, LargePPDRoundTripOfEveryForm) {
+  vqtest::ScratchDir dir;
+  const auto ppdPath = vqtest::FixturePath("vq-large.ppd");
+  auto ppd = vqtest::OpenPPD(ppdPath);
+  ASSERT_TRUE(ppd);
+  std::vector<std::string> all;
+  std::string list;
+  for (int g = 0; g < ppd->num_groups; ++g) {
+    for (int o = 0; o < ppd->groups[g].num_options; ++o) {
+      all.emplace_back(ppd->groups[g].options[o].keyword);
+      list += (list.empty() ? "" : ",") + all.back();
+    }
+  }
+  ASSERT_EQ(RunTool({"--section", "All=" + list, ppdPath.string(), (dir / "large.xppd").string()}),
+            0);
+  XConstraintTable built;
+  FillXConstraintTable(ppd.get(), &built, all);
+  EXPECT_GT(built.size(), 10000u);
+  EXPECT_EQ(Sorted(ReadSection(vqtest::ReadFile(dir / "large.xppd"), "All")), Sorted(built));
+}
+
 TEST(XppdCacheTool, ExplicitSections) {
   vqtest::ScratchDir dir;
   ASSERT_EQ(
