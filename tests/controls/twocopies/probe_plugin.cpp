@@ -22,7 +22,7 @@ const CheckBoxIniData kProbeIni{0, 1, -1, "Probe"};
 
 class ProbePanel : public vq::host::PrintPanel {
  public:
-  explicit ProbePanel(vq::host::PDECallback& host) : host_(host), panel_(&host) {
+  explicit ProbePanel(vq::host::PDECallback& host) : panel_(&host) {
     std::string error;
     view_ = host.toolkit().loadLayout(VQ_PROBE_LAYOUT, error);
     panel_.CreatePanel(view_.get());
@@ -51,7 +51,6 @@ class ProbePanel : public vq::host::PrintPanel {
   void PPDOptionKeyValueDidChange(const std::string&, const std::string&) override {}
 
  private:
-  vq::host::PDECallback& host_;
   std::unique_ptr<vq::ui::Container> view_;
   BasePrintPanel panel_;
 };

@@ -10,7 +10,7 @@
 namespace {
 
 struct Plugin {
-  explicit Plugin(const char* path) : handle(dlopen(path, RTLD_NOW | RTLD_LOCAL)) {}
+  explicit Plugin(const char* path) : handle(dlopen(path, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE)) {}
   ~Plugin() {
     if (handle) dlclose(handle);
   }

@@ -113,7 +113,7 @@ std::size_t CopyUtf8(std::string_view text, std::span<char> out) {
   if (n < text.size()) {
     while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
   }
-  std::memcpy(out.data(), text.data(), n);
+  if (n > 0) std::memcpy(out.data(), text.data(), n);
   std::fill(out.begin() + static_cast<std::ptrdiff_t>(n), out.end(), '\0');
   return n;
 }

@@ -1,5 +1,6 @@
 #include "pde/controls/BasePrintPanel.h"
 
+#include <grp.h>
 #include <syslog.h>
 
 #include "pde/UtilityFunction.h"
@@ -344,8 +345,13 @@ vq::ui::Toolkit* BasePrintPanel::GetToolkit() {
 vq::prefs::LegacyPreferences* BasePrintPanel::GetLegacyPreferences() {
   if (!legacyPrefs_ && pParentPane) return pParentPane->GetLegacyPreferences();
   if (!legacyPrefs_) {
-    legacyPrefs_ = std::make_shared<vq::prefs::LegacyPreferences>(vq::prefs::DefaultLocations(),
-                                                                  [] { return IsUserAdmin(); });
+    // The any-user file belongs to the administrators' group, so that any administrator can
+    // replace it and nobody else can.
+    gid_t adminGid = static_cast<gid_t>(-1);
+    if (auto name = vq::identity::AdminGroup())
+      if (const group* g = getgrnam(name->c_str())) adminGid = g->gr_gid;
+    legacyPrefs_ = std::make_shared<vq::prefs::LegacyPreferences>(
+        vq::prefs::DefaultLocations(), [] { return IsUserAdmin(); }, adminGid);
   }
   return legacyPrefs_.get();
 }
