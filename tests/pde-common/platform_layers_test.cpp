@@ -85,6 +85,7 @@ TEST(Bundles, InformationStringsAndResources) {
   EXPECT_EQ(bundle->LocalizedString("After"), "still read");
   EXPECT_EQ(bundle->LocalizedString("Missing"), "no translation");
   EXPECT_EQ(bundle->LocalizedString("Missing", "Other", "fallback"), "fallback");
+  EXPECT_EQ(bundle->LocalizedString("Alert OK Btn", "../en.lproj/Localizable"), "no translation");
   unsetenv("LANG");
 
   EXPECT_EQ(bundle->ResourcePath("Page", "htm", "Help"), path / "Help/Page.htm");

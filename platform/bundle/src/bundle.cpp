@@ -10,6 +10,8 @@ namespace vq::bundle {
 
 struct Bundle::Info {
   nlohmann::json json;
+  // String tables parsed on first use, by "<lang>.lproj/<Table>.strings"; absent files as nullopt.
+  mutable std::map<std::string, std::optional<std::map<std::string, std::string>>> tables;
 };
 
 namespace {
@@ -119,13 +121,24 @@ std::optional<std::vector<std::vector<std::string>>> Bundle::InfoStringArrays(
 
 std::string Bundle::LocalizedString(std::string_view key, std::string_view table,
                                     std::string_view fallback) const {
+  // The table name may come from a PPD attribute: it never names a file outside the bundle.
+  if (table.empty() || table.find('/') != std::string_view::npos || table == "..") {
+    return std::string(fallback);
+  }
   const std::string file = std::string(table) + ".strings";
   for (const std::string& lang : {UserLanguage(), std::string("en"), std::string("Base")}) {
-    if (lang.empty()) continue;
-    const auto text = ReadFile(path_ / (lang + ".lproj") / file);
-    if (!text) continue;
-    const auto strings = ParseStringsTable(*text);
-    if (auto it = strings.find(std::string(key)); it != strings.end()) return it->second;
+    if (lang.empty() || !info_) continue;
+    const std::string relative = lang + ".lproj/" + file;
+    auto cached = info_->tables.find(relative);
+    if (cached == info_->tables.end()) {
+      std::optional<std::map<std::string, std::string>> parsed;
+      if (const auto text = ReadFile(path_ / relative)) parsed = ParseStringsTable(*text);
+      cached = info_->tables.emplace(relative, std::move(parsed)).first;
+    }
+    if (!cached->second) continue;
+    if (auto it = cached->second->find(std::string(key)); it != cached->second->end()) {
+      return it->second;
+    }
   }
   return std::string(fallback);
 }
