@@ -6,6 +6,7 @@
 
 #include "fixture.h"
 #include "secblobenc/secblobenc.h"
+#include "vq/prefs/settings_store.h"
 #include "vq/text.h"
 
 namespace testpanel {
@@ -304,6 +305,38 @@ TEST(ExternalValues, StayInsideTheControlsBlock) {
   std::int32_t value = 5;
   EXPECT_TRUE(box.setExternalValueToData(&value, sizeof value, 2));
   EXPECT_EQ(std::memcmp(box.GetControlBlkPtr(), &value, sizeof value), 0);
+}
+
+}  // namespace
+}  // namespace testpanel
+
+namespace testpanel {
+namespace {
+
+TEST_F(ControlsTest, RememberedValuesOutliveTheDialogThroughTheUserFile) {
+  const std::string file = tmp_ + "/user/remembered";
+  {
+    auto panel = MakePanel();
+    panel->name->ConvertFromPreferenceString("Ann");
+    panel->password->ConvertFromPreferenceString("pw");
+    ASSERT_EQ(panel->SetValueToPreferenceWithPrinterSettings(), 0);
+    std::string error;
+    ASSERT_TRUE(vq::prefs::SettingsBackedStore(file).SaveFrom(*host_->printSettings(), error));
+  }
+  // The file holds the password reference only as ciphertext.
+  std::string error;
+  auto stored = vq::prefs::PreferenceFile::ReadFile(file, error);
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->at(kNameRef), "Ann");
+  EXPECT_NE(stored->at(kJBApasswordStr[0]), "pw");
+
+  // A new dialog with fresh print settings gets them back.
+  host_ = std::make_unique<vq::host::TestHost>(toolkit_, kFixtures + "/controls-test.ppd");
+  vq::prefs::SettingsBackedStore(file).LoadInto(*host_->printSettings());
+  auto next = MakePanel();
+  next->GetValueFromPreferenceWithPrinterSettings();
+  EXPECT_EQ(next->name->ControlText(), "Ann");
+  EXPECT_EQ(next->password->ControlText(), "pw");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "vq/prefs/prefs.h"
+#include "vq/prefs/settings_store.h"
 
 namespace {
 
@@ -111,6 +112,35 @@ TEST_F(PrefsTest, TwoWritersAtOnceLoseNothing) {
     ++files;
   }
   EXPECT_EQ(files, 2);  // the file and its lock
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PrefsTest, SettingsBackedStoreKeepsOnlyRememberedValues) {
+  vq::prefs::SettingsBackedStore store(locations_.userFile);
+  vq::host::PrintSettings dialog;
+  dialog.SetValue("com.velmora.rk.jt.printsettings.pdf.ww.UserNameReference", "Ann", false);
+  dialog.SetValue("com.velmora.rk.jt.printsettings.pdf.ww.UserNameTicket", "Ann", false);
+  dialog.SetValue("Reference", "no name before the suffix", false);
+  std::string error;
+  ASSERT_TRUE(store.SaveFrom(dialog, error)) << error;
+  auto saved = PreferenceFile::ReadFile(locations_.userFile, error);
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->size(), 1u);  // tickets belong to the job, not to the user's file
+  struct stat st {};
+  ASSERT_EQ(stat(locations_.userFile.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+  vq::host::PrintSettings next;
+  next.SetValue("com.velmora.rk.jt.printsettings.pdf.ww.OtherReference", "locked", true);
+  PreferenceFile other(locations_.userFile, 0600);
+  other.Set("com.velmora.rk.jt.printsettings.pdf.ww.OtherReference", "stored");
+  ASSERT_TRUE(other.Synchronize(error));
+  EXPECT_EQ(store.LoadInto(next), 1);
+  EXPECT_EQ(next.GetValue("com.velmora.rk.jt.printsettings.pdf.ww.UserNameReference"), "Ann");
+  EXPECT_EQ(next.GetValue("com.velmora.rk.jt.printsettings.pdf.ww.OtherReference"), "locked");
 }
 
 }  // namespace
