@@ -73,7 +73,7 @@ class RasterPage : public vqpdf::ImageSource {
   int width() const override { return width_; }
   int height() const override { return height_; }
 
-  const vqpdf::Bitmap* Paint(std::string& error) override {
+  vqpdf::Bitmap* Paint(std::string& error) override {
     auto& bitmap = canvas_->bitmap;
     // The previous page's bitmap goes before this page's is made: one bitmap at a time, each
     // of its own page's size.

@@ -1,32 +1,26 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "internal.h"
+#include "vqpdf/pdf.h"
 
 namespace vqpdf {
 
-Bitmap::Bitmap(int width, int height) : width_(width), height_(height) {
-  if (width <= 0 || height <= 0) throw std::invalid_argument("bitmap size must be positive");
-  storage_ = std::make_unique<Storage>();
-  stride_ = static_cast<std::size_t>(width) * kBytesPerPixel;
-  storage_->own.assign(stride_ * static_cast<std::size_t>(height), std::uint8_t{0xff});
-  data_ = storage_->own.data();
+Bitmap::Bitmap(int width, int height) : Bitmap(width, height, Unfilled{}) {
+  std::fill_n(pixels_.get(), stride_ * static_cast<std::size_t>(height_), std::uint8_t{0xff});
 }
 
-Bitmap::Bitmap(int width, int height, std::unique_ptr<Storage> storage, std::uint8_t* data,
-               std::size_t stride)
-    : width_(width), height_(height), storage_(std::move(storage)), data_(data), stride_(stride) {}
-
-Bitmap::~Bitmap() = default;
+Bitmap::Bitmap(int width, int height, Unfilled) : width_(width), height_(height) {
+  if (width <= 0 || height <= 0) throw std::invalid_argument("bitmap size must be positive");
+  stride_ = 1 + static_cast<std::size_t>(width) * kBytesPerPixel;
+  pixels_.reset(new std::uint8_t[stride_ * static_cast<std::size_t>(height)]);
+}
 
 std::span<std::uint8_t> Bitmap::row(int y) {
-  return {data_ + stride_ * static_cast<std::size_t>(y),
-          static_cast<std::size_t>(width_) * kBytesPerPixel};
+  return {pixels_.get() + stride_ * static_cast<std::size_t>(y) + 1, stride_ - 1};
 }
 
 std::span<const std::uint8_t> Bitmap::row(int y) const {
-  return {data_ + stride_ * static_cast<std::size_t>(y),
-          static_cast<std::size_t>(width_) * kBytesPerPixel};
+  return {pixels_.get() + stride_ * static_cast<std::size_t>(y) + 1, stride_ - 1};
 }
 
 namespace {

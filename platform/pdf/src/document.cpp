@@ -17,6 +17,9 @@
 namespace vqpdf {
 namespace {
 
+// About an A4 page at 300 dpi: larger pages are rendered in bands of at most this many pixels.
+constexpr double kBandPixels = 9.0e6;
+
 std::optional<Rect> ToRect(QPDFObjectHandle box) {
   if (!box.isRectangle()) return std::nullopt;
   const auto r = box.getArrayAsRectangle();
@@ -39,6 +42,37 @@ void KeepLargeBuffersOnHeap() {
   }();
   (void)done;
 #endif
+}
+
+// Copies a rendered band into the bitmap from row `top` on. Depending on the poppler version an
+// rgb24 pixel is three bytes R, G, B or a native 32-bit 0x00RRGGBB word; the row length tells.
+void CopyRows(const poppler::image& picture, Bitmap& bitmap, int top, int rows) {
+  // Whatever the renderer did not cover stays paper white.
+  for (int y = std::max(0, std::min(rows, picture.height())); y < rows; ++y) {
+    auto dst = bitmap.row(top + y);
+    std::fill(dst.begin(), dst.end(), std::uint8_t{0xff});
+  }
+  const std::size_t stride = static_cast<std::size_t>(picture.bytes_per_row());
+  const bool packed = stride < static_cast<std::size_t>(picture.width()) * 4;
+  rows = std::min(rows, picture.height());
+  const int cols = std::min(picture.width(), bitmap.width());
+  const auto* data = reinterpret_cast<const unsigned char*>(picture.const_data());
+  for (int y = 0; y < rows; ++y) {
+    const unsigned char* src = data + static_cast<std::size_t>(y) * stride;
+    auto dst = bitmap.row(top + y);
+    std::fill(dst.begin() + cols * 3, dst.end(), std::uint8_t{0xff});
+    if (packed) {
+      std::memcpy(dst.data(), src, static_cast<std::size_t>(cols) * 3);
+      continue;
+    }
+    for (int x = 0; x < cols; ++x) {
+      std::uint32_t px;
+      std::memcpy(&px, src + x * 4, sizeof px);
+      dst[x * 3 + 0] = static_cast<std::uint8_t>(px >> 16);
+      dst[x * 3 + 1] = static_cast<std::uint8_t>(px >> 8);
+      dst[x * 3 + 2] = static_cast<std::uint8_t>(px);
+    }
+  }
 }
 
 }  // namespace
@@ -133,39 +167,20 @@ std::unique_ptr<Bitmap> Document::Render(int number, double dpi, int width, int 
   renderer.set_image_format(poppler::image::format_rgb24);
   // The renderer applies the page's own rotation; undo it so that the picture matches the box.
   const auto undo = static_cast<poppler::rotation_enum>(((360 - *rotation) % 360) / 90);
-  auto storage = std::make_unique<Bitmap::Storage>();
-  storage->picture = renderer.render_page(page.get(), dpi, dpi, 0, 0, width, height, undo);
-  const poppler::image& picture = storage->picture;
-  if (!picture.is_valid() || picture.format() != poppler::image::format_rgb24) {
-    error = "page " + std::to_string(number) + " could not be rendered";
-    return nullptr;
-  }
-  const std::size_t stride = static_cast<std::size_t>(picture.bytes_per_row());
-  const bool packed = stride < static_cast<std::size_t>(picture.width()) * 4;
-  if (packed && picture.width() == width && picture.height() == height) {
-    // Three bytes R, G, B per pixel: the renderer's picture is the bitmap.
-    auto* data = reinterpret_cast<std::uint8_t*>(storage->picture.data());
-    return std::unique_ptr<Bitmap>(new Bitmap(width, height, std::move(storage), data, stride));
-  }
-  // Older renderers give native 0x00RRGGBB words, or a picture of another size: copy it over.
-  auto bitmap = std::make_unique<Bitmap>(width, height);
-  const int rows = std::min(picture.height(), height);
-  const int cols = std::min(picture.width(), width);
-  const auto* data = reinterpret_cast<const unsigned char*>(picture.const_data());
-  for (int y = 0; y < rows; ++y) {
-    const unsigned char* src = data + static_cast<std::size_t>(y) * stride;
-    auto dst = bitmap->row(y);
-    for (int x = 0; x < cols; ++x) {
-      if (packed) {
-        std::memcpy(&dst[x * 3], src + x * 3, 3);
-      } else {
-        std::uint32_t px;
-        std::memcpy(&px, src + x * 4, sizeof px);
-        dst[x * 3 + 0] = static_cast<std::uint8_t>(px >> 16);
-        dst[x * 3 + 1] = static_cast<std::uint8_t>(px >> 8);
-        dst[x * 3 + 2] = static_cast<std::uint8_t>(px);
-      }
+  std::unique_ptr<Bitmap> bitmap(new Bitmap(width, height, Bitmap::Unfilled{}));
+  // Large pages are rendered in bands: the renderer needs 7 bytes a pixel while it works, and
+  // bands of one size keep its memory the same from page to page.
+  const double pixels = double(width) * double(height);
+  const int bands = std::max(1, static_cast<int>(std::ceil(pixels / kBandPixels)));
+  const int bandHeight = (height + bands - 1) / bands;
+  for (int top = 0; top < height; top += bandHeight) {
+    const int rows = std::min(bandHeight, height - top);
+    poppler::image picture = renderer.render_page(page.get(), dpi, dpi, 0, top, width, rows, undo);
+    if (!picture.is_valid() || picture.format() != poppler::image::format_rgb24) {
+      error = "page " + std::to_string(number) + " could not be rendered";
+      return nullptr;
     }
+    CopyRows(picture, *bitmap, top, rows);
   }
   return bitmap;
 }

@@ -6,17 +6,11 @@
 #include <vector>
 
 #include <poppler/cpp/poppler-document.h>
-#include <poppler/cpp/poppler-image.h>
 #include <qpdf/QPDF.hh>
 
 #include "vqpdf/pdf.h"
 
 namespace vqpdf {
-
-struct Bitmap::Storage {
-  std::vector<std::uint8_t> own;
-  poppler::image picture;
-};
 
 struct Document::Impl {
   std::string path;

@@ -15,66 +15,50 @@
 namespace vqpdf {
 namespace {
 
-// Scratch memory shared by the image pages of one document, so that each page reuses it.
-struct ImageScratch {
-  std::vector<std::uint8_t> filtered;
-  std::unique_ptr<std::uint8_t[]> compressed;
-  std::size_t compressedCapacity = 0;
-  libdeflate_compressor* compressor = nullptr;
-
-  ~ImageScratch() {
-    if (compressor) libdeflate_free_compressor(compressor);
+// The compressor shared by the image pages of one document.
+struct Compressor {
+  libdeflate_compressor* handle = libdeflate_alloc_compressor(6);
+  ~Compressor() {
+    if (handle) libdeflate_free_compressor(handle);
   }
 };
 
 // Paints an image page's picture only when the writer reaches its stream, and compresses it
-// losslessly: each row as its difference from the row above (PNG "Up"), then Flate.
+// losslessly: each row as its difference from the row above (PNG "Up"), then Flate. The rows
+// are filtered in the bitmap itself, so a page holds just the bitmap and its compressed form.
 class ImageStream : public QPDFObjectHandle::StreamDataProvider {
  public:
-  ImageStream(std::shared_ptr<ImageSource> source, std::shared_ptr<ImageScratch> scratch)
-      : source_(std::move(source)), scratch_(std::move(scratch)) {}
+  ImageStream(std::shared_ptr<ImageSource> source, std::shared_ptr<Compressor> compressor)
+      : source_(std::move(source)), compressor_(std::move(compressor)) {}
 
   void provideStreamData(QPDFObjGen const&, Pipeline* pipeline) override {
+    if (!compressor_->handle) throw std::runtime_error("image page: no compressor");
     std::string error;
-    const Bitmap* picture = source_->Paint(error);
+    Bitmap* picture = source_->Paint(error);
     if (!picture) throw std::runtime_error("image page: " + error);
-    const std::size_t rowBytes = static_cast<std::size_t>(picture->width()) * 3;
-    const std::size_t rows = static_cast<std::size_t>(picture->height());
-    auto& filtered = scratch_->filtered;
-    filtered.resize((rowBytes + 1) * rows);
-    for (std::size_t y = 0; y < rows; ++y) {
-      std::uint8_t* out = filtered.data() + y * (rowBytes + 1);
-      const std::uint8_t* cur = picture->row(static_cast<int>(y)).data();
-      out[0] = 2;  // Up
-      if (y == 0) {
-        std::memcpy(out + 1, cur, rowBytes);
-      } else {
-        const std::uint8_t* above = picture->row(static_cast<int>(y) - 1).data();
-        for (std::size_t i = 0; i < rowBytes; ++i)
-          out[1 + i] = static_cast<std::uint8_t>(cur[i] - above[i]);
-      }
+    // PNG "Up" in place, bottom row first so that each row still sees the original above it.
+    for (int y = picture->height() - 1; y >= 0; --y) {
+      auto cur = picture->row(y);
+      cur.data()[-1] = 2;
+      if (y == 0) break;
+      const auto above = picture->row(y - 1);
+      for (std::size_t i = 0; i < cur.size(); ++i)
+        cur[i] = static_cast<std::uint8_t>(cur[i] - above[i]);
     }
-    source_->Release();
-
-    if (!scratch_->compressor) scratch_->compressor = libdeflate_alloc_compressor(6);
-    if (!scratch_->compressor) throw std::runtime_error("image page: no compressor");
-    const std::size_t bound = libdeflate_zlib_compress_bound(scratch_->compressor, filtered.size());
-    if (bound > scratch_->compressedCapacity) {
-      scratch_->compressed.reset();
-      scratch_->compressed.reset(new std::uint8_t[bound]);
-      scratch_->compressedCapacity = bound;
-    }
-    const std::size_t size =
-        libdeflate_zlib_compress(scratch_->compressor, filtered.data(), filtered.size(),
-                                 scratch_->compressed.get(), scratch_->compressedCapacity);
+    const auto filtered = picture->TaggedRows();
+    const std::size_t bound = libdeflate_zlib_compress_bound(compressor_->handle, filtered.size());
+    std::unique_ptr<std::uint8_t[]> compressed(new std::uint8_t[bound]);
+    const std::size_t size = libdeflate_zlib_compress(compressor_->handle, filtered.data(),
+                                                      filtered.size(), compressed.get(), bound);
     if (size == 0) throw std::runtime_error("image page: compression failed");
-    pipeline->write(scratch_->compressed.get(), size);
+    source_->Release();
+    pipeline->write(compressed.get(), size);
     pipeline->finish();
   }
 
  private:
   std::shared_ptr<ImageSource> source_;
-  std::shared_ptr<ImageScratch> scratch_;
+  std::shared_ptr<Compressor> compressor_;
 };
 
 std::string Number(double value) {
@@ -88,7 +72,7 @@ std::string Number(double value) {
 struct Writer::Impl {
   std::FILE* file = nullptr;
   QPDF out;
-  std::shared_ptr<ImageScratch> scratch = std::make_shared<ImageScratch>();
+  std::shared_ptr<Compressor> compressor = std::make_shared<Compressor>();
 
   ~Impl() {
     if (file) std::fclose(file);
@@ -173,7 +157,7 @@ bool Writer::AddImagePage(const Rect& box, int rotation, std::shared_ptr<ImageSo
     parms.replaceKey("/Colors", QPDFObjectHandle::newInteger(3));
     parms.replaceKey("/BitsPerComponent", QPDFObjectHandle::newInteger(8));
     parms.replaceKey("/Columns", QPDFObjectHandle::newInteger(columns));
-    image.replaceStreamData(std::make_shared<ImageStream>(std::move(source), impl_->scratch),
+    image.replaceStreamData(std::make_shared<ImageStream>(std::move(source), impl_->compressor),
                             QPDFObjectHandle::newName("/FlateDecode"), parms);
 
     const std::string drawing = "q " + Number(box.width) + " 0 0 " + Number(box.height) + " " +

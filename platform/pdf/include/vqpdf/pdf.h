@@ -21,15 +21,14 @@ struct Rect {
 };
 
 // An RGB bitmap, 8 bits per component, 3 bytes per pixel (red, green, blue), top row first.
+// Each row has one spare byte in front of it, so that an encoder can tag rows in place
+// (PNG predictors) instead of copying the picture.
 class Bitmap {
  public:
   static constexpr int kBytesPerPixel = 3;
 
-  // A bitmap of its own, filled with opaque white.
+  // Filled with opaque white.
   Bitmap(int width, int height);
-  ~Bitmap();
-  Bitmap(const Bitmap&) = delete;
-  Bitmap& operator=(const Bitmap&) = delete;
 
   int width() const { return width_; }
   int height() const { return height_; }
@@ -39,18 +38,19 @@ class Bitmap {
   // Turns the picture by 180 degrees about its centre.
   void TurnHalf();
 
-  struct Storage;  // the pixels: our own, or the renderer's picture used in place
+  // All rows, each preceded by its spare byte: (1 + 3 * width) * height bytes.
+  std::span<std::uint8_t> TaggedRows() { return {pixels_.get(), stride_ * std::size_t(height_)}; }
 
  private:
   friend class Document;
-  Bitmap(int width, int height, std::unique_ptr<Storage> storage, std::uint8_t* data,
-         std::size_t stride);
+  struct Unfilled {};
+  // For pictures that are about to be drawn over completely.
+  Bitmap(int width, int height, Unfilled);
 
   int width_;
   int height_;
-  std::unique_ptr<Storage> storage_;
-  std::uint8_t* data_;
   std::size_t stride_;
+  std::unique_ptr<std::uint8_t[]> pixels_;
 };
 
 class Writer;
@@ -91,8 +91,9 @@ class ImageSource {
   virtual ~ImageSource() = default;
   virtual int width() const = 0;
   virtual int height() const = 0;
-  // Returns the finished picture, or nullptr with `error` set.
-  virtual const Bitmap* Paint(std::string& error) = 0;
+  // Returns the finished picture, or nullptr with `error` set. The writer may change it while
+  // encoding.
+  virtual Bitmap* Paint(std::string& error) = 0;
   // The writer has taken what it needs from the picture; its memory may go.
   virtual void Release() {}
 };
