@@ -1,6 +1,7 @@
 #include "vq/prefs/prefs.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -99,8 +100,7 @@ class Fd {
 // replaced by rename, so it cannot carry the lock.
 class FileLock {
  public:
-  FileLock(const std::string& path, int operation)
-      : fd_(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644)) {
+  FileLock(const std::string& path, int operation) : fd_(Open(path)) {
     if (fd_.get() < 0) return;
     while (::flock(fd_.get(), operation) != 0) {
       if (errno != EINTR) return;
@@ -113,6 +113,13 @@ class FileLock {
   bool locked() const { return locked_; }
 
  private:
+  // The lock file may belong to another user (another administrator made the any-user file);
+  // flock() works on a descriptor opened for reading as well.
+  static int Open(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0664);
+    if (fd < 0 && errno == EACCES) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    return fd;
+  }
   Fd fd_;
   bool locked_ = false;
 };
@@ -229,6 +236,8 @@ Locations DefaultLocations() {
     configHome = xdg;
   } else if (const char* home = std::getenv("HOME"); home && *home) {
     configHome = std::string(home) + "/.config";
+  } else if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) {
+    configHome = std::string(pw->pw_dir) + "/.config";
   } else {
     configHome = ".";
   }
