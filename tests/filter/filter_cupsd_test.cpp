@@ -72,12 +72,16 @@ class Scheduler {
       fs::create_symlink(e.path(), root + "/serverbin/filter/" + e.path().filename().string());
     fs::copy_file(FilterPath(), root + "/serverbin/filter/JobFilter");
     fs::permissions(root + "/serverbin/filter/JobFilter", fs::perms(0755));
+    // The filter runs as the scheduler's user: give it copies it can read wherever the checkout is.
+    fs::copy_file(VQ_SOURCE_DIR "/packaging/velmora.convs", root + "/velmora.convs");
+    fs::copy_file(kKeys + "/printer-test-public.pem", root + "/printer-public.pem");
     WriteFile(root + "/pdfdriver.conf",
               "converter_dir = /usr/lib/cups/filter/\n"
-              "conversion_tables = " VQ_SOURCE_DIR
-              "/packaging/velmora.convs\n"
-              "printer_public_key_file = " +
-                  kKeys + "/printer-test-public.pem\n");
+              "conversion_tables = " +
+                  root +
+                  "/velmora.convs\n"
+                  "printer_public_key_file = " +
+                  root + "/printer-public.pem\n");
     WriteFile(root + "/conf/cupsd.conf",
               "Listen 127.0.0.1:" + std::to_string(port_) +
                   "\nLogLevel debug\nWebInterface No\nBrowsing No\n"
