@@ -271,7 +271,10 @@ int PreProcess(PDFDocInfo& info, std::string& outputPath) {
   if (fd < 0) return 0;
 
   std::string error;
-  info.outputContext = vqpdf::Writer::Create(fd, error);
+  // Kept and turned pages are written from the document itself; images need a new one.
+  info.outputContext = info.rasterFlag || !info.document
+                           ? vqpdf::Writer::Create(fd, error)
+                           : vqpdf::Writer::CreateFrom(*info.document, fd, error);
   bool ok = info.outputContext != nullptr;
   if (ok) ok = (info.rasterFlag ? processImage(info) : processPDF(info)) == 1;
   if (ok) {

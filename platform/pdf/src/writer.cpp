@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -73,12 +74,25 @@ struct Writer::Impl {
   std::FILE* file = nullptr;
   QPDF out;
   std::shared_ptr<Compressor> compressor = std::make_shared<Compressor>();
+  std::string version = "1.4";
+  // Editing in place: the source document itself, reduced to the kept pages.
+  Document* base = nullptr;
+  std::vector<bool> kept;
+  int lastKept = 0;
 
   ~Impl() {
     if (file) std::fclose(file);
   }
-  std::string version = "1.4";
 };
+
+namespace {
+
+// Catalog entries that point at pages and would keep removed pages in the file. A printer has
+// no use for them.
+constexpr const char* kPageReferences[] = {"/Outlines", "/Dests", "/StructTreeRoot", "/PageLabels",
+                                           "/OpenAction"};
+
+}  // namespace
 
 Writer::Writer() : impl_(std::make_unique<Impl>()) {}
 Writer::~Writer() = default;
@@ -110,10 +124,36 @@ std::unique_ptr<Writer> Writer::Create(int fd, std::string& error) {
   return writer;
 }
 
+std::unique_ptr<Writer> Writer::CreateFrom(Document& source, int fd, std::string& error) {
+  auto writer = Create(fd, error);
+  if (writer) {
+    writer->impl_->base = &source;
+    writer->impl_->kept.assign(static_cast<std::size_t>(source.PageCount()), false);
+  }
+  return writer;
+}
+
 bool Writer::AddPage(Document& source, int number, int turn, std::string& error) {
   if (number < 1 || number > source.PageCount()) {
     error = "no page " + std::to_string(number);
     return false;
+  }
+  if (impl_->base) {
+    if (&source != impl_->base || number <= impl_->lastKept) {
+      error = "pages of the source document are kept once each, in order";
+      return false;
+    }
+    try {
+      if (turn % 360 != 0) {
+        QPDFPageObjectHelper(source.impl_->pages[number - 1]).rotatePage(turn % 360, true);
+      }
+    } catch (const std::exception& e) {
+      error = e.what();
+      return false;
+    }
+    impl_->kept[number - 1] = true;
+    impl_->lastKept = number;
+    return true;
   }
   try {
     auto& out = impl_->out;
@@ -139,6 +179,10 @@ bool Writer::AddImagePage(const Rect& box, int rotation, std::shared_ptr<ImageSo
   if (!source || source->width() <= 0 || source->height() <= 0 || box.width <= 0 ||
       box.height <= 0) {
     error = "empty image page";
+    return false;
+  }
+  if (impl_->base) {
+    error = "image pages need a new document";
     return false;
   }
   try {
@@ -184,6 +228,8 @@ bool Writer::AddImagePage(const Rect& box, int rotation, std::shared_ptr<ImageSo
 }
 
 int Writer::PageCount() const {
+  if (impl_->base)
+    return static_cast<int>(std::count(impl_->kept.begin(), impl_->kept.end(), true));
   return static_cast<int>(const_cast<QPDF&>(impl_->out).getAllPages().size());
 }
 
@@ -193,13 +239,28 @@ bool Writer::Close(std::string& error) {
     return false;
   }
   try {
-    QPDFWriter writer(impl_->out);
+    QPDF* document = &impl_->out;
+    if (impl_->base) {
+      document = &impl_->base->impl_->qpdf;
+      const auto pages = impl_->base->impl_->pages;
+      bool removed = false;
+      for (std::size_t i = 0; i < pages.size(); ++i) {
+        if (impl_->kept[i]) continue;
+        document->removePage(pages[i]);
+        removed = true;
+      }
+      if (removed) {
+        auto catalog = document->getRoot();
+        for (const char* key : kPageReferences) catalog.removeKey(key);
+      }
+    }
+    QPDFWriter writer(*document);
     writer.setOutputFile("edited document", impl_->file, false);
-    // Streams go out exactly as they are: copied pages keep their content byte for byte, and
+    // Streams go out exactly as they are: kept pages keep their content byte for byte, and
     // image pages are already compressed.
     writer.setCompressStreams(false);
     writer.setDecodeLevel(qpdf_dl_none);
-    writer.setMinimumPDFVersion(impl_->version);
+    if (!impl_->base) writer.setMinimumPDFVersion(impl_->version);
     writer.write();
   } catch (const std::exception& e) {
     error = e.what();

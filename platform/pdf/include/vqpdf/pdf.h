@@ -105,6 +105,11 @@ class Writer {
   static std::unique_ptr<Writer> Create(const std::string& path, std::string& error);
   // Prepares writing to the open file `fd`, which the writer takes over and closes.
   static std::unique_ptr<Writer> Create(int fd, std::string& error);
+  // Prepares writing `source` itself to `fd`, reduced to the pages added (each once, in
+  // order): the fastest way to keep and turn pages, since nothing is copied. Document-level
+  // entries that point at pages (outlines, destinations, structure) go when pages are dropped.
+  // `source` is changed and must outlive the writer; image pages cannot be added.
+  static std::unique_ptr<Writer> CreateFrom(Document& source, int fd, std::string& error);
   ~Writer();
   Writer(const Writer&) = delete;
   Writer& operator=(const Writer&) = delete;
