@@ -231,7 +231,8 @@ std::string numstrtochar(std::string_view value) {
     const std::size_t next = value.find('/', pos + 1);
     const std::string group(value.substr(
         pos + 1, next == std::string_view::npos ? std::string_view::npos : next - pos - 1));
-    const int number = std::atoi(group.c_str());
+    // Values of 256 and more, however large, give 0; negative ones their low eight bits.
+    const long number = std::strtol(group.c_str(), nullptr, 10);
     const unsigned char byte = number < 256 ? static_cast<unsigned char>(number & 0xFF) : 0;
     if (byte == 0) break;  // an empty or non-numeric group ends the text
     out += static_cast<char>(byte);
