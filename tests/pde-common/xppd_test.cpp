@@ -397,6 +397,23 @@ TEST(XppdCacheTool, LargePPDRoundTripOfEveryForm) {
   XConstraintTable built;
   FillXConstraintTable(ppd.get(), &built, all);
   EXPECT_GT(built.size(), 10000u);
+
+  // Filling a whole table gives what the four per-line builders give one line at a time.
+  XConstraintTable lineByLine;
+  for (int n = 0; n < ppd->num_consts; ++n) {
+    const ppd_const_t& line = ppd->consts[n];
+    const bool c1 = line.choice1[0] != '\0', c2 = line.choice2[0] != '\0';
+    if (c1 && c2) {
+      xConst2Hash_O1C1O2C2(ppd.get(), &lineByLine, n);
+    } else if (c1) {
+      xConst2Hash_O1C1O2(ppd.get(), &lineByLine, n);
+    } else if (c2) {
+      xConst2Hash_O1O2C2(ppd.get(), &lineByLine, n);
+    } else {
+      xConst2Hash_O1O2(ppd.get(), &lineByLine, n);
+    }
+  }
+  EXPECT_EQ(Sorted(lineByLine), Sorted(built));
   EXPECT_EQ(Sorted(ReadSection(vqtest::ReadFile(dir / "large.xppd"), "All")), Sorted(built));
 }
 

@@ -6,7 +6,10 @@
 
 #include <cstring>
 #include <fstream>
+#include <unordered_map>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "pde/CQuickXPPD.h"
 #include "pde/UtilityFunction.h"
@@ -34,6 +37,47 @@ void ForEachOptionNamed(ppd_file_t* ppd, const char* name, Visit visit) {
     }
   }
 }
+
+// Option lookup by keyword ignoring case, in PPD order: a walk over the groups for one line, or
+// an index built once when a whole table is filled (same answers, without a walk per line).
+struct LinearOptions {
+  ppd_file_t* ppd;
+  template <typename Visit>
+  void ForEach(const char* name, Visit visit) const {
+    ForEachOptionNamed(ppd, name, visit);
+  }
+};
+
+std::string AsciiLower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+class IndexedOptions {
+ public:
+  explicit IndexedOptions(ppd_file_t* ppd) : ppd_(ppd) {
+    for (int g = 0; g < ppd->num_groups; ++g) {
+      for (int o = 0; o < ppd->groups[g].num_options; ++o) {
+        byName_[AsciiLower(ppd->groups[g].options[o].keyword)].emplace_back(g, o);
+      }
+    }
+  }
+  template <typename Visit>
+  void ForEach(const char* name, Visit visit) const {
+    const auto it = byName_.find(AsciiLower(name));
+    if (it == byName_.end()) return;
+    for (const auto& [g, o] : it->second) {
+      if (visit(&ppd_->groups[g].options[o], g, o)) return;
+    }
+  }
+
+ private:
+  ppd_file_t* ppd_;
+  std::unordered_map<std::string, std::vector<std::pair<int, int>>> byName_;
+};
 
 int FindChoiceIgnoringCase(const ppd_option_t* option, const char* name) {
   for (int c = 0; c < option->num_choices; ++c) {
@@ -71,10 +115,11 @@ const ppd_const_t* Constraint(ppd_file_t* ppd, XConstraintTable* table, int n) {
 }
 
 // The first option named option1 that has a choice named choice1.
-bool FindOptionAndChoice(ppd_file_t* ppd, const char* option1, const char* choice1,
+template <typename Options>
+bool FindOptionAndChoice(const Options& options, const char* option1, const char* choice1,
                          FoundChoice& found) {
   bool ok = false;
-  ForEachOptionNamed(ppd, option1, [&](ppd_option_t* option, int g, int o) {
+  options.ForEach(option1, [&](ppd_option_t* option, int g, int o) {
     const int c = FindChoiceIgnoringCase(option, choice1);
     if (c < 0) return false;
     found = {option, c, {}};
@@ -86,23 +131,19 @@ bool FindOptionAndChoice(ppd_file_t* ppd, const char* option1, const char* choic
   return ok;
 }
 
-}  // namespace
-
-void xConst2Hash_O1C1O2C2(ppd_file_t* ppd, XConstraintTable* table, int n) {
-  const ppd_const_t* line = Constraint(ppd, table, n);
-  if (line == nullptr) return;
+template <typename Options>
+void BuildO1C1O2C2(const Options& options, XConstraintTable* table, const ppd_const_t& line) {
   FoundChoice found{};
-  if (!FindOptionAndChoice(ppd, line->option1, line->choice1, found)) return;
-  Insert(table, MakeKey(line->option2, line->choice2), found.position.group, found.position.option,
+  if (!FindOptionAndChoice(options, line.option1, line.choice1, found)) return;
+  Insert(table, MakeKey(line.option2, line.choice2), found.position.group, found.position.option,
          found.position.choice);
 }
 
-void xConst2Hash_O1C1O2(ppd_file_t* ppd, XConstraintTable* table, int n) {
-  const ppd_const_t* line = Constraint(ppd, table, n);
-  if (line == nullptr) return;
+template <typename Options>
+void BuildO1C1O2(const Options& options, XConstraintTable* table, const ppd_const_t& line) {
   FoundChoice found{};
-  if (!FindOptionAndChoice(ppd, line->option1, line->choice1, found)) return;
-  ForEachOptionNamed(ppd, line->option2, [&](ppd_option_t* option2, int, int) {
+  if (!FindOptionAndChoice(options, line.option1, line.choice1, found)) return;
+  options.ForEach(line.option2, [&](ppd_option_t* option2, int, int) {
     for (int c = 0; c < option2->num_choices; ++c) {
       if (!KeptByExpansion(option2, c)) continue;
       Insert(table, MakeKey(option2->keyword, option2->choices[c].choice), found.position.group,
@@ -112,11 +153,10 @@ void xConst2Hash_O1C1O2(ppd_file_t* ppd, XConstraintTable* table, int n) {
   });
 }
 
-void xConst2Hash_O1O2C2(ppd_file_t* ppd, XConstraintTable* table, int n) {
-  const ppd_const_t* line = Constraint(ppd, table, n);
-  if (line == nullptr) return;
-  const std::string key = MakeKey(line->option2, line->choice2);
-  ForEachOptionNamed(ppd, line->option1, [&](ppd_option_t* option1, int g, int o) {
+template <typename Options>
+void BuildO1O2C2(const Options& options, XConstraintTable* table, const ppd_const_t& line) {
+  const std::string key = MakeKey(line.option2, line.choice2);
+  options.ForEach(line.option1, [&](ppd_option_t* option1, int g, int o) {
     for (int c = 0; c < option1->num_choices; ++c) {
       if (KeptByExpansion(option1, c)) Insert(table, key, g, o, c);
     }
@@ -124,13 +164,12 @@ void xConst2Hash_O1O2C2(ppd_file_t* ppd, XConstraintTable* table, int n) {
   });
 }
 
-void xConst2Hash_O1O2(ppd_file_t* ppd, XConstraintTable* table, int n) {
-  const ppd_const_t* line = Constraint(ppd, table, n);
-  if (line == nullptr) return;
-  ForEachOptionNamed(ppd, line->option1, [&](ppd_option_t* option1, int g, int o) {
+template <typename Options>
+void BuildO1O2(const Options& options, XConstraintTable* table, const ppd_const_t& line) {
+  options.ForEach(line.option1, [&](ppd_option_t* option1, int g, int o) {
     for (int c1 = 0; c1 < option1->num_choices; ++c1) {
       if (!KeptByExpansion(option1, c1)) continue;
-      ForEachOptionNamed(ppd, line->option2, [&](ppd_option_t* option2, int, int) {
+      options.ForEach(line.option2, [&](ppd_option_t* option2, int, int) {
         for (int c2 = 0; c2 < option2->num_choices; ++c2) {
           if (!KeptByExpansion(option2, c2)) continue;
           Insert(table, MakeKey(option2->keyword, option2->choices[c2].choice), g, o, c1);
@@ -142,23 +181,49 @@ void xConst2Hash_O1O2(ppd_file_t* ppd, XConstraintTable* table, int n) {
   });
 }
 
+}  // namespace
+
+void xConst2Hash_O1C1O2C2(ppd_file_t* ppd, XConstraintTable* table, int n) {
+  if (const ppd_const_t* line = Constraint(ppd, table, n)) {
+    BuildO1C1O2C2(LinearOptions{ppd}, table, *line);
+  }
+}
+
+void xConst2Hash_O1C1O2(ppd_file_t* ppd, XConstraintTable* table, int n) {
+  if (const ppd_const_t* line = Constraint(ppd, table, n)) {
+    BuildO1C1O2(LinearOptions{ppd}, table, *line);
+  }
+}
+
+void xConst2Hash_O1O2C2(ppd_file_t* ppd, XConstraintTable* table, int n) {
+  if (const ppd_const_t* line = Constraint(ppd, table, n)) {
+    BuildO1O2C2(LinearOptions{ppd}, table, *line);
+  }
+}
+
+void xConst2Hash_O1O2(ppd_file_t* ppd, XConstraintTable* table, int n) {
+  if (const ppd_const_t* line = Constraint(ppd, table, n))
+    BuildO1O2(LinearOptions{ppd}, table, *line);
+}
+
 void FillXConstraintTable(ppd_file_t* ppd, XConstraintTable* table,
                           std::span<const std::string> keywords) {
   if (ppd == nullptr || table == nullptr || ppd->num_consts <= 0) return;
   const std::unordered_set<std::string_view> wanted(keywords.begin(), keywords.end());
+  const IndexedOptions options(ppd);
   for (int n = 0; n < ppd->num_consts; ++n) {
     const ppd_const_t& line = ppd->consts[n];
     if (!wanted.contains(line.option1) && !wanted.contains(line.option2)) continue;
     const bool choice1 = line.choice1[0] != '\0';
     const bool choice2 = line.choice2[0] != '\0';
     if (choice1 && choice2) {
-      xConst2Hash_O1C1O2C2(ppd, table, n);
+      BuildO1C1O2C2(options, table, line);
     } else if (choice1) {
-      xConst2Hash_O1C1O2(ppd, table, n);
+      BuildO1C1O2(options, table, line);
     } else if (choice2) {
-      xConst2Hash_O1O2C2(ppd, table, n);
+      BuildO1O2C2(options, table, line);
     } else {
-      xConst2Hash_O1O2(ppd, table, n);
+      BuildO1O2(options, table, line);
     }
   }
 }
