@@ -195,3 +195,22 @@ TEST_F(ControlsTest, PPDCustomTextFieldMadeInCodeJoinsItsGroupBox) {
 
 }  // namespace
 }  // namespace testpanel
+
+namespace testpanel {
+namespace {
+
+TEST_F(ControlsTest, PPDCustomTextFieldOutsideAGroupBoxIsReleasedSafely) {
+  auto panel = MakePanel();
+  static const PPDCtrlPositionData position{0, 0, 0, 1};
+  auto ext = std::make_unique<KPPDTEXTEDITCONTROLEXT>();
+  ext->CreateControl(toolkit_, "VQPunch", &kDigitsIni, nullptr, nullptr,
+                     vq::prefs::Domain::CurrentUser, &kDigitsFilter, 100, 20, nullptr, 0, 0,
+                     nullptr, &position, 151);
+  ext->SetParenetPanel(panel.get());
+  ASSERT_TRUE(ext->InitializeCtrl(bundle_.get(), host_->ppdFile()));
+  ext->setTargetandAction();
+  ext.reset();  // its own field goes with it
+}
+
+}  // namespace
+}  // namespace testpanel

@@ -535,6 +535,15 @@ void KPPDTEXTEDITCONTROLEXT::CreateControl(vq::ui::Toolkit& toolkit, const char*
   ControlPtr = ownedField_.get();
 }
 
+KPPDTEXTEDITCONTROLEXT::~KPPDTEXTEDITCONTROLEXT() {
+  // A field that never joined its group box dies with this control, before the base class
+  // would reach it.
+  if (ownedField_) {
+    ownedField_->setAction(nullptr);
+    ControlPtr = nullptr;
+  }
+}
+
 int KPPDTEXTEDITCONTROLEXT::GetControlPosition() {
   if (!ppdCtrlPositionDataPtr) return 0;
   const PPDCtrlPositionData& p = *ppdCtrlPositionDataPtr;

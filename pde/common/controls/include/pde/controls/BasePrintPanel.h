@@ -38,6 +38,8 @@ class BasePrintPanel {
  public:
   // initWithCallback: the callback object is kept for the panel's life.
   explicit BasePrintPanel(vq::host::PDECallback* callback = nullptr);
+  // Releases the controls before the layout their widgets live in. A subclass that keeps widgets
+  // of its own (rather than through loadNibNamed) clears the controls in its own destructor.
   virtual ~BasePrintPanel();
   BasePrintPanel(const BasePrintPanel&) = delete;
   BasePrintPanel& operator=(const BasePrintPanel&) = delete;

@@ -211,6 +211,7 @@ struct PPDCtrlPositionData {
 class KPPDTEXTEDITCONTROLEXT : public KPPDTEXTEDITCTRL {
  public:
   static constexpr int kFieldHeight = 25;
+  ~KPPDTEXTEDITCONTROLEXT() override;
   using KPPDTEXTEDITCTRL::CreateControl;
   // The field is made here, so that the control has its widget when it is registered; it joins
   // the group box when the control is initialised.
