@@ -185,6 +185,7 @@ class Editing : public testing::Test {
 
 TEST_F(Editing, CopyReductionKeepsTheRightPages) {
   const auto input = MakePdf(vqtest::Pages(6));
+  vqtest::AddOutline(input, 6);  // a reference that would keep a dropped page in the file
   const std::string collated = Edit(input, kCopies3 + "Collate=true");
   ASSERT_FALSE(collated.empty());
   EXPECT_EQ(PageLabels(Read(collated)), (std::vector<std::string>{"Page 1", "Page 2"}));
@@ -192,6 +193,7 @@ TEST_F(Editing, CopyReductionKeepsTheRightPages) {
   const std::string uncollated = Edit(input, kCopies3 + "Collate=false");
   ASSERT_FALSE(uncollated.empty());
   EXPECT_EQ(PageLabels(Read(uncollated)), (std::vector<std::string>{"Page 1", "Page 4"}));
+  EXPECT_EQ(vqtest::CountPageObjects(uncollated), 2);  // dropped pages are gone, not hidden
 }
 
 TEST_F(Editing, TurnedPagesLookLikeTheInputTurnedAndStayText) {

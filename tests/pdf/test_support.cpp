@@ -8,6 +8,7 @@
 #include <poppler/cpp/poppler-page.h>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
+#include <qpdf/QPDFWriter.hh>
 
 #include <cstdio>
 #include <cstdlib>
@@ -156,6 +157,36 @@ std::vector<PageFacts> ReadPages(const std::string& pdf, bool& opened) {
   }
   opened = true;
   return facts;
+}
+
+int CountPageObjects(const std::string& pdf) {
+  QPDF q;
+  q.setSuppressWarnings(true);
+  q.processFile(pdf.c_str());
+  int count = 0;
+  for (auto& object : q.getAllObjects()) {
+    if (object.isDictionary() && object.getKey("/Type").isNameAndEquals("/Page")) ++count;
+  }
+  return count;
+}
+
+void AddOutline(const std::string& pdf, int page) {
+  QPDF q;
+  q.processFile(pdf.c_str());
+  auto target = q.getAllPages().at(std::size_t(page - 1));
+  auto item = q.makeIndirectObject(QPDFObjectHandle::parse("<< /Title (Chapter) >>"));
+  auto outlines = q.makeIndirectObject(QPDFObjectHandle::parse("<< /Type /Outlines /Count 1 >>"));
+  auto dest = QPDFObjectHandle::newArray();
+  dest.appendItem(target);
+  dest.appendItem(QPDFObjectHandle::newName("/Fit"));
+  item.replaceKey("/Dest", dest);
+  item.replaceKey("/Parent", outlines);
+  outlines.replaceKey("/First", item);
+  outlines.replaceKey("/Last", item);
+  q.getRoot().replaceKey("/Outlines", outlines);
+  QPDFWriter w(q, (pdf + ".tmp").c_str());
+  w.write();
+  std::rename((pdf + ".tmp").c_str(), pdf.c_str());
 }
 
 }  // namespace vqtest

@@ -52,4 +52,9 @@ std::vector<PageFacts> ReadPages(const std::string& pdf, bool& opened);
 
 std::string ReadFile(const std::string& path);
 
+// Objects of type /Page anywhere in the file, whether in the page tree or not.
+int CountPageObjects(const std::string& pdf);
+// Adds an outline whose one entry points at page `page` (counting from 1).
+void AddOutline(const std::string& pdf, int page);
+
 }  // namespace vqtest

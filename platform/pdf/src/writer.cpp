@@ -242,14 +242,21 @@ bool Writer::Close(std::string& error) {
     QPDF* document = &impl_->out;
     if (impl_->base) {
       document = &impl_->base->impl_->qpdf;
-      const auto pages = impl_->base->impl_->pages;
-      bool removed = false;
-      for (std::size_t i = 0; i < pages.size(); ++i) {
-        if (impl_->kept[i]) continue;
-        document->removePage(pages[i]);
-        removed = true;
-      }
-      if (removed) {
+      const auto& pages = impl_->base->impl_->pages;
+      if (PageCount() < static_cast<int>(pages.size())) {
+        // One new list of kids instead of removing pages one by one, which costs a pass over
+        // the page tree per page.
+        auto tree = document->getRoot().getKey("/Pages");
+        auto kids = QPDFObjectHandle::newArray();
+        for (std::size_t i = 0; i < pages.size(); ++i) {
+          if (!impl_->kept[i]) continue;
+          auto page = pages[i];
+          page.replaceKey("/Parent", tree);
+          kids.appendItem(page);
+        }
+        tree.replaceKey("/Kids", kids);
+        tree.replaceKey("/Count", QPDFObjectHandle::newInteger(kids.getArrayNItems()));
+        document->updateAllPagesCache();
         auto catalog = document->getRoot();
         for (const char* key : kPageReferences) catalog.removeKey(key);
       }

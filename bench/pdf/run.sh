@@ -1,0 +1,157 @@
+#!/usr/bin/env bash
+# JobFilter's document handling against peer tools on the same inputs, side by side in one run:
+# prints medians, ratios, peak memory and output sizes. Not part of ctest.
+#
+#   bench/pdf/run.sh [BUILD_DIR]
+#
+# BUILD_DIR is a Release build holding filter/JobFilter and tests/pdf/make-test-pdf (default:
+# build-release next to the sources). Environment: WORK (scratch folder, default
+# ${TMPDIR:-/tmp}/vqbench-pdf), BIG_MB (size of the large document, default 400), RUNS (timed
+# runs per command, default 5), KEEP=1 keeps the generated inputs.
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+src=$(cd "$here/../.." && pwd)
+build=$(cd "${1:-$src/build-release}" && pwd)
+export VQBENCH_FILTER=$build/filter/JobFilter
+gen=$build/tests/pdf/make-test-pdf
+for tool in "$VQBENCH_FILTER" "$gen"; do
+  [ -x "$tool" ] || { echo "missing $tool: build JobFilter and make-test-pdf first" >&2; exit 2; }
+done
+for tool in hyperfine qpdf gs pdftotext /usr/bin/time python3; do
+  command -v "$tool" > /dev/null || { echo "missing $tool" >&2; exit 2; }
+done
+
+work=${WORK:-${TMPDIR:-/tmp}/vqbench-pdf}
+big_mb=${BIG_MB:-400}
+runs=${RUNS:-5}
+export VQBENCH_WORK=$work
+mkdir -p "$work/tmp" "$work/conv" "$work/out"
+[ "${KEEP:-0}" = 1 ] || trap 'rm -rf "$work"' EXIT
+
+# The filter runs as the scheduler runs it; its converter does the least a converter can do.
+install -m 755 "$here/passthrough" "$work/conv/passthrough"
+cat > "$work/printer.ppd" <<'PPD'
+*PPD-Adobe: "4.3"
+*FormatVersion: "4.3"
+*LanguageEncoding: ISOLatin1
+*ModelName: "Benchmark Printer"
+*NickName: "Benchmark Printer"
+*cupsFilter: "application/pdf 0 JobFilter"
+*VQPrinterLanguageEncoding: "SJIS"
+PPD
+echo "application/pdf application/vnd.apple-pdf 0 passthrough" > "$work/velmora.convs"
+cat > "$work/pdfdriver.conf" <<CONF
+conversion_tables = $work/velmora.convs
+converter_dir = $work/conv/
+job_copy_flag_path = $work/no-job-copies
+CONF
+
+jf=$here/jobfilter.sh
+results=$work/results.tsv
+: > "$results"
+
+# measure NAME COMMAND: median wall time (hyperfine) and peak resident memory of one more run.
+measure() {
+  local name=$1 cmd=$2
+  hyperfine --style none --warmup 1 --runs "$runs" --export-json "$work/$name.json" "$cmd" \
+    > /dev/null
+  /usr/bin/time -f %M -o "$work/$name.mem" sh -c "$cmd" 2> /dev/null
+  python3 - "$work/$name.json" "$work/$name.mem" "$name" >> "$results" <<'PY'
+import json, sys
+median = json.load(open(sys.argv[1]))["results"][0]["median"]
+peak_kb = open(sys.argv[2]).read().split()[-1]
+print(f"{sys.argv[3]}\t{median:.4f}\t{peak_kb}")
+PY
+}
+
+size() { stat -c %s "$1"; }
+extract() { python3 "$here/extract_pdf.py" "$1" "$2"; }
+
+echo "== inputs" >&2
+pages=$(( big_mb / 4 ))
+"$gen" "$work/big.pdf" "$pages" 4000000 1
+"$gen" "$work/quarter.pdf" $(( pages / 4 )) 4000000 1
+"$gen" "$work/p1000.pdf" 1000 0 40
+"$gen" "$work/mixed20.pdf" 20 200000 30 mixed
+real_docs=()
+for doc in /usr/share/doc/ghostscript/GS9_Color_Management.pdf \
+           /usr/share/doc/shared-mime-info/shared-mime-info-spec.pdf \
+           /usr/share/cups/data/default-testpage.pdf; do
+  [ -r "$doc" ] && real_docs+=("$doc")
+done
+
+echo "== sending unedited" >&2
+for doc in quarter big; do
+  measure "unedited-$doc" "$jf '' $work/$doc.pdf $work/out/jf.bin"
+  measure "shell-$doc" "cat $work/$doc.pdf | cat > $work/out/tmp && cat $work/out/tmp > $work/out/sh.bin"
+done
+
+echo "== turning and copy reduction" >&2
+reduce="com.apple.print.PrintSettings.PMCopies..n.=2 com.apple.print.PrintSettings.PMTotalSidesImaged..n.=1000 Collate=true"
+measure turn-p1000 "$jf VQTurnPage=true $work/p1000.pdf $work/out/turn.bin"
+measure turn-reduce-p1000 "$jf 'VQTurnPage=true $reduce' $work/p1000.pdf $work/out/turnreduce.bin"
+measure qpdf-rotate-p1000 "qpdf --rotate=+180 $work/p1000.pdf $work/out/qpdf.pdf"
+extract "$work/out/turn.bin" "$work/out/turn.pdf"
+text_pages=$(pdftotext "$work/out/turn.pdf" - | grep -o 'Page [0-9]*' | sort -u | wc -l)
+i=0
+for doc in "${real_docs[@]}"; do
+  i=$((i + 1))
+  measure "turn-real$i" "$jf VQTurnPage=true $doc $work/out/turn$i.bin"
+  measure "qpdf-rotate-real$i" "qpdf --rotate=+180 $doc $work/out/qpdf$i.pdf"
+done
+
+echo "== rasterizing at 300 dpi" >&2
+raster() {
+  local name=$1 doc=$2
+  measure "raster-$name" "$jf VQPDFRasterizedMode=true $doc $work/out/r-$name.bin"
+  measure "gs-$name" "gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=pdfimage24 -r300 -sOutputFile=$work/out/gs-$name.pdf $doc"
+  extract "$work/out/r-$name.bin" "$work/out/r-$name.pdf"
+  printf 'size-%s\t%s\t%s\n' "$name" "$(size "$work/out/r-$name.pdf")" \
+    "$(size "$work/out/gs-$name.pdf")" >> "$results"
+}
+raster mixed20 "$work/mixed20.pdf"
+i=0
+for doc in "${real_docs[@]}"; do
+  i=$((i + 1))
+  raster "real$i" "$doc"
+done
+
+python3 - "$results" "$text_pages" "${real_docs[@]}" <<'PY'
+import sys
+rows = {}
+sizes = {}
+for line in open(sys.argv[1]):
+    name, a, b = line.rstrip("\n").split("\t")
+    if name.startswith("size-"):
+        sizes[name[5:]] = (int(a), int(b))
+    else:
+        rows[name] = (float(a), int(b))
+text_pages = sys.argv[2]
+real = sys.argv[3:]
+
+def line(label, ours, peer):
+    if ours not in rows or peer not in rows:
+        return
+    (t1, m1), (t2, m2) = rows[ours], rows[peer]
+    print(f"{label:44s} {t1*1000:9.0f} ms {t2*1000:9.0f} ms  ratio {t1/t2:5.2f}   "
+          f"peak {m1/1024:7.1f} MB vs {m2/1024:7.1f} MB")
+
+print(f"{'':44s} {'JobFilter':>12s} {'peer':>12s}")
+print("Sending unedited (peer: cat doc | cat > tmp && cat tmp > out)")
+line("  quarter-size document", "unedited-quarter", "shell-quarter")
+line("  full-size document", "unedited-big", "shell-big")
+print("Turning, 1000 pages (peer: qpdf --rotate=+180)")
+line("  turn", "turn-p1000", "qpdf-rotate-p1000")
+line("  turn + copy reduction to 500 pages", "turn-reduce-p1000", "qpdf-rotate-p1000")
+for i, doc in enumerate(real, 1):
+    line(f"  turn {doc.split('/')[-1]}", f"turn-real{i}", f"qpdf-rotate-real{i}")
+print(f"  pages still text after turning: {text_pages} of 1000")
+print("Rasterizing at 300 dpi (peer: gs -sDEVICE=pdfimage24 -r300)")
+names = [("mixed20", "20-page mixed document")] + [(f"real{i}", d.split('/')[-1]) for i, d in enumerate(real, 1)]
+for key, label in names:
+    line(f"  {label}", f"raster-{key}", f"gs-{key}")
+    if key in sizes:
+        ours, gs = sizes[key]
+        print(f"  {'':42s} output {ours/1e6:7.2f} MB vs {gs/1e6:7.2f} MB  ratio {ours/gs:5.2f}")
+PY
