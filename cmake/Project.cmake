@@ -6,10 +6,13 @@ if(VQ_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-# Fuzz targets need clang's libFuzzer; they are built with the sanitizer build when clang is used.
-set(VQ_FUZZ OFF)
-if(VQ_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-  set(VQ_FUZZ ON)
+# Fuzz targets need clang's libFuzzer. A fuzz build configures the whole tree but only the target
+# vq_fuzzers (every fuzzer and what it links) needs to be built.
+if(VQ_FUZZ AND NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  message(FATAL_ERROR "VQ_FUZZ needs clang (CC=clang CXX=clang++)")
+endif()
+if(VQ_FUZZ)
+  add_custom_target(vq_fuzzers)
 endif()
 
 # vq_add_test(NAME name SOURCES ... LIBS ... [LABELS ...])
@@ -33,7 +36,7 @@ function(vq_add_test)
 endfunction()
 
 # vq_add_fuzzer(NAME name SOURCES ... LIBS ...)
-# A libFuzzer target that runs for a few seconds as a test of the sanitizer build.
+# A libFuzzer target, run for a few seconds as a test of the fuzz build (ctest -L fuzz).
 function(vq_add_fuzzer)
   cmake_parse_arguments(F "" "NAME;SECONDS" "SOURCES;LIBS" ${ARGN})
   if(NOT VQ_FUZZ)
@@ -42,7 +45,8 @@ function(vq_add_fuzzer)
   if(NOT F_SECONDS)
     set(F_SECONDS 5)
   endif()
-  add_executable(${F_NAME} ${F_SOURCES})
+  add_executable(${F_NAME} EXCLUDE_FROM_ALL ${F_SOURCES})
+  add_dependencies(vq_fuzzers ${F_NAME})
   target_compile_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(${F_NAME} PRIVATE ${F_LIBS})
   target_link_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
