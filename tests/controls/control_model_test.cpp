@@ -341,3 +341,22 @@ TEST_F(ControlsTest, RememberedValuesOutliveTheDialogThroughTheUserFile) {
 
 }  // namespace
 }  // namespace testpanel
+
+namespace testpanel {
+namespace {
+
+TEST_F(ControlsTest, WithoutAPrinterTheWindowsKeepTheirContext) {
+  auto panel = MakePanel();
+  vq::host::PrintSettings other;
+  vq::host::PrintSession noPrinter;  // no current printer
+  EXPECT_FALSE(panel->SetCurrentPrintSettings(&other, host_->ppdFile(), host_.get(), &noPrinter));
+  EXPECT_EQ(panel->GetCurrentPMPrintSettings(), &other);  // stored before the failure
+  EXPECT_EQ(panel->window->GetCurrentPMPrintSettings(), host_->printSettings());
+  EXPECT_TRUE(
+      panel->SetCurrentPrintSettings(&other, host_->ppdFile(), host_.get(), host_->printSession()));
+  EXPECT_EQ(panel->window->GetCurrentPMPrintSettings(), &other);
+  EXPECT_EQ(panel->window->GetCurrentPrinterString(), "TestQueue");
+}
+
+}  // namespace
+}  // namespace testpanel
