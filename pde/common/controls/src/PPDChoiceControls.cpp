@@ -178,7 +178,7 @@ int PPDPopupControl::GetSummaryText(vq::host::SummaryInfo& summary) {
 
 int PPDPopupControl::GetUIDefaultFromPPD(std::optional<std::string>& out) {
   ppd_file_t* ppd = ctrlParentPanelPtr ? ctrlParentPanelPtr->GetCurrentPPD() : nullptr;
-  if (!ppd && m_ptPPDOptions == nullptr) {
+  if (!ppd) {
     out.reset();
     return 0;
   }
