@@ -59,9 +59,10 @@ measure() {
   /usr/bin/time -f %M -o "$work/$name.mem" sh -c "$cmd" 2> /dev/null
   python3 - "$work/$name.json" "$work/$name.mem" "$name" >> "$results" <<'PY'
 import json, sys
-median = json.load(open(sys.argv[1]))["results"][0]["median"]
+result = json.load(open(sys.argv[1]))["results"][0]
 peak_kb = open(sys.argv[2]).read().split()[-1]
-print(f"{sys.argv[3]}\t{median:.4f}\t{peak_kb}")
+cpu = result["user"] + result["system"]
+print(f"{sys.argv[3]}\t{result['median']:.4f}\t{peak_kb}\t{cpu:.4f}")
 PY
 }
 
@@ -122,22 +123,25 @@ import sys
 rows = {}
 sizes = {}
 for line in open(sys.argv[1]):
-    name, a, b = line.rstrip("\n").split("\t")
-    if name.startswith("size-"):
-        sizes[name[5:]] = (int(a), int(b))
+    fields = line.rstrip("\n").split("\t")
+    if fields[0].startswith("size-"):
+        sizes[fields[0][5:]] = (int(fields[1]), int(fields[2]))
     else:
-        rows[name] = (float(a), int(b))
+        rows[fields[0]] = (float(fields[1]), int(fields[2]), float(fields[3]))
 text_pages = sys.argv[2]
 real = sys.argv[3:]
 
 def line(label, ours, peer):
     if ours not in rows or peer not in rows:
         return
-    (t1, m1), (t2, m2) = rows[ours], rows[peer]
-    print(f"{label:44s} {t1*1000:9.0f} ms {t2*1000:9.0f} ms  ratio {t1/t2:5.2f}   "
-          f"peak {m1/1024:7.1f} MB vs {m2/1024:7.1f} MB")
+    (t1, m1, c1), (t2, m2, c2) = rows[ours], rows[peer]
+    print(f"{label:40s} {t1*1000:7.0f} {t2*1000:7.0f} {t1/t2:6.2f}   {c1*1000:7.0f} {c2*1000:7.0f} "
+          f"{c1/c2:6.2f}   {m1/1024:6.1f} {m2/1024:6.1f}")
 
-print(f"{'':44s} {'JobFilter':>12s} {'peer':>12s}")
+print("Wall: median ms of JobFilter and the peer, ratio; CPU: mean user+system ms, ratio;")
+print("peak resident memory in MB.")
+print(f"{'':40s} {'wall':>7s} {'peer':>7s} {'ratio':>6s}   {'CPU':>7s} {'peer':>7s} {'ratio':>6s}   "
+      f"{'peak':>6s} {'peer':>6s}")
 print("Sending unedited (peer: cat doc | cat > tmp && cat tmp > out)")
 line("  quarter-size document", "unedited-quarter", "shell-quarter")
 line("  full-size document", "unedited-big", "shell-big")
@@ -153,5 +157,5 @@ for key, label in names:
     line(f"  {label}", f"raster-{key}", f"gs-{key}")
     if key in sizes:
         ours, gs = sizes[key]
-        print(f"  {'':42s} output {ours/1e6:7.2f} MB vs {gs/1e6:7.2f} MB  ratio {ours/gs:5.2f}")
+        print(f"    output {ours/1e6:.2f} MB vs {gs/1e6:.2f} MB, ratio {ours/gs:.2f}")
 PY

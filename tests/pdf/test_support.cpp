@@ -184,9 +184,10 @@ void AddOutline(const std::string& pdf, int page) {
   outlines.replaceKey("/First", item);
   outlines.replaceKey("/Last", item);
   q.getRoot().replaceKey("/Outlines", outlines);
-  QPDFWriter w(q, (pdf + ".tmp").c_str());
+  const std::string temporary = pdf + ".tmp";  // the writer keeps the name until it writes
+  QPDFWriter w(q, temporary.c_str());
   w.write();
-  std::rename((pdf + ".tmp").c_str(), pdf.c_str());
+  std::rename(temporary.c_str(), pdf.c_str());
 }
 
 }  // namespace vqtest
