@@ -203,7 +203,7 @@ TEST(CacheFileReader, SurvivesMalformedRecords) {
       {"blank key skipped", "@1@2@3@K:b@4@5@6@", {{"K:b", {4, 5, 6}}}},
       {"trailing partial entry ignored", "K:a@1@2@3@K:b@4@5", {{"K:a", {1, 2, 3}}}},
       {"no separator at all", "garbage", {}},
-      {"carriage return stays in the key", "K:a@1@2@3@\r", {{"K:a", {1, 2, 3}}}},
+      {"a trailing carriage return is ignored", "K:a@1@2@3@\r", {{"K:a", {1, 2, 3}}}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Sorted(ReadSection("S\n" + c.records + "\n", "S")), c.expected) << c.name;
@@ -267,6 +267,9 @@ TEST(CacheFileReader, GetXPPDPicksSectionByVersionAndReportsUnopenableFile) {
   EXPECT_EQ(table.size(), 1u);
   EXPECT_EQ(GetXPPD(with.get(), &table, u"PrintFeaturePDE", u"VQXCDFSettingTooLong"), 1);
   EXPECT_EQ(GetXPPD(with.get(), &table, u"PrintFeaturePDE", u"VQNoSuchAttribute"), 1);
+  EXPECT_EQ(GetXPPD(with.get(), &table, u"PrintFeaturePDEPanelName", u"VQXCDFSetting"), 1);
+  EXPECT_EQ(GetXPPD(with.get(), &table, u"PrintFeaturePDE", u""), 1);
+  EXPECT_EQ(table.size(), 1u);
 }
 
 TEST(CacheFileWriter, SectionsInOrderThenStamp) {
