@@ -1,5 +1,7 @@
 #include "conversion.h"
 
+#include <vector>
+
 #include <cups/cups.h>
 #include <cups/ppd.h>
 #include <regex.h>
@@ -158,9 +160,11 @@ SavedFile SaveToTempFile(int fd) {
   SavedFile saved;
   char name[1024] = {};
   int out = cupsTempFd(name, sizeof name);
-  char buffer[1024];
+  // Large reads keep a several-hundred-megabyte document from costing a system call per kilobyte.
+  std::vector<char> block(kStreamBufferSize);
+  char* const buffer = block.data();
   for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    const ssize_t n = ::read(fd, buffer, block.size());
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     ssize_t done = 0;

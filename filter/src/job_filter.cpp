@@ -35,6 +35,11 @@ void InstallHandler(int signal, void (*handler)(int)) {
 }  // namespace
 
 int RunJobFilter(int argc, char* argv[]) {
+  // Documents can run to hundreds of megabytes: write the stream in large blocks, not 4 KiB ones.
+  // The bytes are the same; nothing is written before this point. The C library ignores the size
+  // unless it is given the buffer, which must outlive the final flush at exit.
+  static char streamBuffer[kStreamBufferSize];
+  std::setvbuf(stdout, streamBuffer, _IOFBF, sizeof streamBuffer);
   InstallHandler(SIGTERM, SignalHandler);
   InstallHandler(SIGPIPE, SignalPipeHandler);
 

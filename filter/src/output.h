@@ -9,6 +9,10 @@
 
 namespace jobfilter {
 
+// Block size for moving document bytes: the standard output buffer, the converter pipe, the file
+// read.
+inline constexpr std::size_t kStreamBufferSize = 256 * 1024;
+
 // The job-copy file, or nullptr when no copy is made. Every helper writes to it first.
 extern std::FILE* gJobFilefp;
 

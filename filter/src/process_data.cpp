@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "conversion.h"
 #include "output.h"
@@ -101,8 +102,10 @@ int ProcessData(int argc, char* argv[], const vq::config::DriverConfig& config,
 }
 
 void WritePDFData(const std::string& documentPath) {
+  std::vector<char> readBuffer(kStreamBufferSize);  // outlives the stream that uses it
   std::unique_ptr<std::FILE, FileCloser> in(std::fopen(documentPath.c_str(), "rb"));
   if (!in) return;
+  std::setvbuf(in.get(), readBuffer.data(), _IOFBF, readBuffer.size());
   char buffer[kPieceMax];
   std::size_t n;
   while ((n = std::fread(buffer, 1, sizeof buffer, in.get())) > 0) Utlfwrite(buffer, 1, n, stdout);
