@@ -1,3 +1,8 @@
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -10,6 +15,8 @@
 #include <poppler/cpp/poppler-image.h>
 #include <poppler/cpp/poppler-page-renderer.h>
 #include <poppler/cpp/poppler-page.h>
+#include <qpdf/Buffer.hh>
+#include <qpdf/BufferInputSource.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 
 #include "internal.h"
@@ -77,6 +84,23 @@ void CopyRows(const poppler::image& picture, Bitmap& bitmap, int top, int rows) 
 
 }  // namespace
 
+MappedFile::~MappedFile() { ::munmap(data_, size_); }
+
+std::unique_ptr<MappedFile> MappedFile::Open(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat st {};
+  void* data = MAP_FAILED;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
+      static_cast<std::size_t>(st.st_size) <= kLimit) {
+    data = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+  }
+  ::close(fd);
+  if (data == MAP_FAILED) return nullptr;
+  return std::unique_ptr<MappedFile>(
+      new MappedFile(static_cast<unsigned char*>(data), static_cast<std::size_t>(st.st_size)));
+}
+
 Document::Document() : impl_(std::make_unique<Impl>()) {}
 Document::~Document() = default;
 
@@ -85,7 +109,14 @@ std::unique_ptr<Document> Document::Open(const std::string& path, std::string& e
   try {
     doc->impl_->path = path;
     doc->impl_->qpdf.setSuppressWarnings(true);
-    doc->impl_->qpdf.processFile(path.c_str());
+    doc->impl_->mapping = MappedFile::Open(path);
+    if (doc->impl_->mapping) {
+      // The Buffer only describes the mapped bytes; the input source owns the Buffer object.
+      auto* bytes = new Buffer(doc->impl_->mapping->data(), doc->impl_->mapping->size());
+      doc->impl_->qpdf.processInputSource(std::make_shared<BufferInputSource>(path, bytes, true));
+    } else {
+      doc->impl_->qpdf.processFile(path.c_str());
+    }
     // Inherited boxes and rotation move onto each page so that a copied page keeps them.
     doc->impl_->qpdf.pushInheritedAttributesToPage();
     doc->impl_->pages = doc->impl_->qpdf.getAllPages();
