@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "pde/AtomicFile.h"
 #include "pde/CQuickXPPD.h"
 #include "pde/ProductModes.h"
 #include "pde/UtilityFunction.h"
@@ -64,34 +65,6 @@ bool ParseSection(const std::string& text, Section& section, std::string& error)
     return false;
   }
   return true;
-}
-
-// Writes `text` to `output` through a temporary file in the same folder and a rename, so a
-// reader never sees a partial file and a failed run leaves any old file as it was.
-bool WriteAtomically(const std::filesystem::path& output, const std::string& text,
-                     std::string& error) {
-  const auto folder = output.has_parent_path() ? output.parent_path() : std::filesystem::path(".");
-  std::string temp = (folder / ("." + output.filename().string() + ".XXXXXX")).string();
-  const int fd = mkstemp(temp.data());
-  if (fd < 0) {
-    error = "cannot write '" + output.string() + "': " + std::strerror(errno);
-    return false;
-  }
-  bool ok = fchmod(fd, 0644) == 0;  // installed beside the PPD, read by every user's dialog
-  std::size_t done = 0;
-  while (ok && done < text.size()) {
-    const ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    ok = n > 0;
-    if (ok) done += static_cast<std::size_t>(n);
-  }
-  ok = ok && fsync(fd) == 0;
-  const int savedErrno = errno;
-  ok = (close(fd) == 0) && ok;
-  if (ok && std::rename(temp.c_str(), output.c_str()) == 0) return true;
-  error = "cannot write '" + output.string() + "': " + std::strerror(ok ? errno : savedErrno);
-  unlink(temp.c_str());
-  return false;
 }
 
 }  // namespace
@@ -177,6 +150,7 @@ int main(int argc, char** argv) {
   }
 
   std::string error;
-  if (!WriteAtomically(output, text.str(), error)) return Fail(error);
+  // Installed beside the PPD and read by every user's dialog.
+  if (!vqpde::ReplaceFileAtomically(output, text.str(), 0644, &error)) return Fail(error);
   return 0;
 }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <sstream>
 
+#include "pde/AtomicFile.h"
 #include "pde/UtilityFunction.h"
 #include "vq/host/host_services.h"
 
@@ -28,25 +29,6 @@ std::string StringValue(plist_t node) {
   std::string out = value != nullptr ? value : "";
   std::free(value);
   return out;
-}
-
-// Writes `bytes` beside `path` and renames it over, so the registry is never left half written.
-bool ReplaceFile(const std::filesystem::path& path, std::string_view bytes) {
-  std::string temp = path.string() + ".XXXXXX";
-  const int fd = mkstemp(temp.data());
-  if (fd < 0) return false;
-  bool ok = true;
-  std::size_t done = 0;
-  while (ok && done < bytes.size()) {
-    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    ok = n > 0;
-    if (ok) done += static_cast<std::size_t>(n);
-  }
-  ok = fsync(fd) == 0 && ok;
-  ok = close(fd) == 0 && ok;
-  if (ok && std::rename(temp.c_str(), path.c_str()) == 0) return true;
-  unlink(temp.c_str());
-  return false;
 }
 
 }  // namespace
@@ -125,7 +107,7 @@ void RemoveHelpCacheForBundleID(std::string_view bundleId) {
     plist_to_xml_free(xml);
     return;
   }
-  ReplaceFile(path, std::string_view(xml, length));
+  ReplaceFileAtomically(path, std::string_view(xml, length), 0600);
   plist_to_xml_free(xml);
 }
 

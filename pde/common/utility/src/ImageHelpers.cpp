@@ -11,6 +11,7 @@
 #include <mutex>
 #include <vector>
 
+#include "pde/AtomicFile.h"
 #include "pde/UtilityFunction.h"
 
 VQ_PDE_BEGIN
@@ -35,24 +36,6 @@ struct ImageType {
 // BMP3 writes the 40-byte information header that VerticalReverse reads.
 constexpr ImageType kTypes[] = {{"tiff", "TIFF"}, {"bmp", "BMP3"}, {"gif", "GIF"},
                                 {"jpg", "JPEG"},  {"png", "PNG"},  {"jp2", "JP2"}};
-
-bool WriteAtomically(const std::string& path, std::span<const std::uint8_t> bytes) {
-  std::string temp = path + ".XXXXXX";
-  const int fd = mkstemp(temp.data());
-  if (fd < 0) return false;
-  bool ok = fchmod(fd, 0644) == 0;
-  std::size_t done = 0;
-  while (ok && done < bytes.size()) {
-    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    ok = n > 0;
-    if (ok) done += static_cast<std::size_t>(n);
-  }
-  ok = fsync(fd) == 0 && ok;
-  ok = close(fd) == 0 && ok;
-  if (ok && std::rename(temp.c_str(), path.c_str()) == 0) return true;
-  unlink(temp.c_str());
-  return false;
-}
 
 }  // namespace
 
@@ -143,7 +126,11 @@ int ConvertImgType(const char* src, const char* dst, int type, bool addExtension
       const std::uint32_t fileSize = ReadU32(bytes, 2);
       if (fileSize >= kBmpHeaderSize && fileSize < bytes.size()) bytes.resize(fileSize);
     }
-    return WriteAtomically(destination, bytes) ? kNoErr : kImageFailure;
+    return ReplaceFileAtomically(
+               destination,
+               std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), 0644)
+               ? kNoErr
+               : kImageFailure;
   } catch (const Magick::Exception&) {
     return kImageFailure;
   } catch (const std::exception&) {
