@@ -68,9 +68,7 @@ void PopupControl::CreateControl(vq::ui::Widget* widget, const PopupIniData* ini
     iniDefault_ = iniData->defaultValue;
     iniUIValue_ = iniData->initialUIValue;
   }
-  ctrlConstrainControlArray = constrain;
-  ctrlDataAccessInfoPtr = access;
-  userNameinPreference = domain;
+  BindDescriptors(constrain, access, domain);
   if (auto* list = popup()) list->setAutoenablesItems(false);
 }
 
@@ -215,9 +213,7 @@ void CheckBox::CreateControl(vq::ui::Widget* widget, const CheckBoxIniData* iniD
     iniDefault_ = iniData->defaultValue;
     iniUIValue_ = iniData->initialUIValue;
   }
-  ctrlConstrainControlArray = constrain;
-  ctrlDataAccessInfoPtr = access;
-  userNameinPreference = domain;
+  BindDescriptors(constrain, access, domain);
 }
 
 bool CheckBox::InitializeCtrl(const vq::bundle::Bundle* bundle, ppd_file_t* ppd) {
@@ -338,9 +334,7 @@ void RadioButton::CreateControl(vq::ui::Widget* widget, const RadioIniData* iniD
     iniDefault_ = iniData->defaultValue;
     iniUIValue_ = iniData->initialUIValue;
   }
-  ctrlConstrainControlArray = constrain;
-  ctrlDataAccessInfoPtr = access;
-  userNameinPreference = domain;
+  BindDescriptors(constrain, access, domain);
 }
 
 bool RadioButton::InitializeTitle(const vq::bundle::Bundle* bundle) {

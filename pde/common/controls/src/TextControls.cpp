@@ -67,9 +67,7 @@ void TextEditCtrl::CreateControl(vq::ui::Widget* widget, const TextIniData* iniD
   BaseControl::CreateControl(widget);
   textEditIniDataPtr = iniData;
   textEditFilterDataPtr = filter;
-  ctrlConstrainControlArray = constrain;
-  ctrlDataAccessInfoPtr = access;
-  userNameinPreference = domain;
+  BindDescriptors(constrain, access, domain);
   defaultText_ = iniData ? std::string(iniData->defaultText,
                                        strnlen(iniData->defaultText, sizeof iniData->defaultText))
                          : std::string();
@@ -223,9 +221,7 @@ void StaticTextEditControl::CreateControl(vq::ui::Widget* widget, const TextIniD
   BaseControl::CreateControl(widget);
   textEditIniDataPtr = iniData;
   textEditFilterDataPtr = filter;
-  ctrlConstrainControlArray = constrain;
-  ctrlDataAccessInfoPtr = access;
-  userNameinPreference = domain;
+  BindDescriptors(constrain, access, domain);
   summarytextRef = summaryTextKey;
 }
 
@@ -282,9 +278,7 @@ void LittleArray::LittleArrayControl(vq::ui::Widget* widget, const StepperIniDat
                                      vq::prefs::Domain domain, const char* titleKey) {
   BaseControl::CreateControl(widget);
   littleArrayIniDataPtr = iniData;
-  ctrlConstrainControlArray = constrain;
-  ctrlDataAccessInfoPtr = access;
-  userNameinPreference = domain;
+  BindDescriptors(constrain, access, domain);
   titleTextRef = titleKey;
   ctrlDataSize = sizeof(std::int32_t);
   lastValue = iniData ? iniData->defaultValue : 0;

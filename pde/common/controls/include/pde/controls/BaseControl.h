@@ -128,6 +128,13 @@ class BaseControl {
   int groupIndex() const { return ctrlInWhichGroup; }
 
  protected:
+  // Binds the descriptor records every concrete control is created from.
+  void BindDescriptors(const ConstrainInfo* constrain, const AccessInfo* access,
+                       vq::prefs::Domain domain) {
+    ctrlConstrainControlArray = constrain;
+    ctrlDataAccessInfoPtr = access;
+    userNameinPreference = domain;
+  }
   // Allocates both value blocks zero-filled, `size` bytes each.
   void AllocateDataBlocks(std::size_t size);
   bool HasDataBlocks() const { return !ctrlDataBlkPtr.empty() && !ctrlUIDataBlkPtr.empty(); }
