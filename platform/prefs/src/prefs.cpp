@@ -6,11 +6,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <set>
 #include <sstream>
 #include <vector>
 
@@ -43,6 +44,14 @@ std::string Escape(const std::string& text) {
   return out;
 }
 
+// A key as written: escaped, and with a leading '#' escaped too, as a line that begins with '#' is
+// a comment.
+std::string EscapeKey(const std::string& key) {
+  std::string out = Escape(key);
+  if (!out.empty() && out[0] == '#') out.insert(0, 1, '\\');
+  return out;
+}
+
 // Splits one line at its first unescaped '='; false for a malformed line.
 bool ParseLine(const std::string& line, std::string& key, std::string& value) {
   std::string* target = &key;
@@ -63,6 +72,9 @@ bool ParseLine(const std::string& line, std::string& key, std::string& value) {
           break;
         case '=':
           *target += '=';
+          break;
+        case '#':
+          *target += '#';
           break;
         default:
           return false;
@@ -124,6 +136,121 @@ class FileLock {
   bool locked_ = false;
 };
 
+std::atomic<ReadFunction> readFunction{nullptr};
+
+// A file as read: its lines in order, the header left out, and the values of its entries.
+struct Document {
+  struct Line {
+    bool entry;        // a "key=value" line
+    std::string text;  // the key of an entry; else the line verbatim (a comment, a damaged line)
+  };
+  std::vector<Line> lines;
+  std::map<std::string, std::string> values;
+};
+
+// Reads the whole file. A file that does not exist is empty; any other failure, including one
+// part way through, is an error, so that a partial read is never taken for the whole file.
+std::optional<Document> ReadDocument(const std::string& path, std::string& error) {
+  Document document;
+  // O_NONBLOCK: a FIFO in place of the file must not block the dialog; it is refused below.
+  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (fd.get() < 0) {
+    if (errno == ENOENT) return document;  // no file yet: no values
+    error = Errno("cannot open", path);
+    return std::nullopt;
+  }
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) {
+    error = Errno("cannot read", path);
+    return std::nullopt;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    error = "cannot read " + path + ": " +
+            (S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : "not a regular file");
+    return std::nullopt;
+  }
+  ReadFunction read = readFunction.load();
+  if (!read) read = ::read;
+  std::string text;
+  std::vector<char> buffer(64 * 1024);
+  for (;;) {
+    ssize_t n = read(fd.get(), buffer.data(), buffer.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      error = Errno("cannot read", path);
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    text.append(buffer.data(), static_cast<std::size_t>(n));
+  }
+
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line == kHeader) continue;  // written again, once, at the top
+    std::string key, value;
+    // A comment or a damaged line is no value, but stays in the file as it is.
+    if (line.empty() || line[0] == '#' || !ParseLine(line, key, value)) {
+      document.lines.push_back({false, line});
+      continue;
+    }
+    document.lines.push_back({true, key});
+    document.values[key] = value;
+  }
+  return document;
+}
+
+// The file's text: the header, every line in its place with entries brought up to date (a key
+// that appears more than once is written once, where it first appeared, with its last value),
+// then the keys that are new.
+std::string Render(const Document& document) {
+  std::ostringstream out;
+  out << kHeader << '\n';
+  std::set<std::string> written;
+  for (const auto& line : document.lines) {
+    if (!line.entry) {
+      out << line.text << '\n';
+      continue;
+    }
+    auto it = document.values.find(line.text);
+    if (it == document.values.end() || !written.insert(line.text).second) continue;
+    out << EscapeKey(it->first) << '=' << Escape(it->second) << '\n';
+  }
+  for (const auto& [key, value] : document.values)
+    if (!written.count(key)) out << EscapeKey(key) << '=' << Escape(value) << '\n';
+  return out.str();
+}
+
+// Creates the folders of `dir` that do not exist, each with exactly `mode` (the umask would take
+// the group's write and set-group-ID bits of the any-user folder) and `group`. Folders that exist
+// keep their mode.
+bool MakeFolders(const std::filesystem::path& dir, mode_t mode, gid_t group, std::string& error) {
+  if (dir.empty()) return true;
+  struct stat st {};
+  if (::stat(dir.c_str(), &st) == 0) return true;  // not a folder: the lock reports it
+  if (dir.has_parent_path() && dir.parent_path() != dir &&
+      !MakeFolders(dir.parent_path(), mode, group, error))
+    return false;
+  // Private until it has its group and mode.
+  if (::mkdir(dir.c_str(), 0700) != 0) {
+    if (errno == EEXIST) return true;  // made by another process meanwhile
+    error = Errno("cannot create folder", dir.string());
+    return false;
+  }
+  Fd fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  bool ok = fd.get() >= 0;
+  // The group first: chown may clear the set-group-ID bit.
+  if (ok && group != static_cast<gid_t>(-1))
+    ok = ::fchown(fd.get(), static_cast<uid_t>(-1), group) == 0;
+  ok = ok && ::fchmod(fd.get(), mode) == 0;
+  if (!ok) {
+    error = Errno("cannot set the group and mode of folder", dir.string());
+    ::rmdir(dir.c_str());
+    return false;
+  }
+  return true;
+}
+
 bool WriteAll(int fd, const std::string& data) {
   const char* p = data.data();
   std::size_t left = data.size();
@@ -141,27 +268,16 @@ bool WriteAll(int fd, const std::string& data) {
 
 }  // namespace
 
-PreferenceFile::PreferenceFile(std::string path, mode_t mode, gid_t group)
-    : path_(std::move(path)), mode_(mode), group_(group) {}
+ReadFunction SetReadFunctionForTesting(ReadFunction read) { return readFunction.exchange(read); }
+
+PreferenceFile::PreferenceFile(std::string path, mode_t mode, gid_t group, mode_t folderMode)
+    : path_(std::move(path)), mode_(mode), group_(group), folderMode_(folderMode) {}
 
 std::optional<std::map<std::string, std::string>> PreferenceFile::ReadFile(const std::string& path,
                                                                            std::string& error) {
-  std::map<std::string, std::string> values;
-  std::error_code ec;
-  if (!std::filesystem::exists(path, ec)) return values;  // no file yet: no values
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = Errno("cannot read", path);
-    return std::nullopt;
-  }
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    std::string key, value;
-    // A damaged line loses only itself, never the rest of the file.
-    if (ParseLine(line, key, value)) values[key] = value;
-  }
-  return values;
+  auto document = ReadDocument(path, error);
+  if (!document) return std::nullopt;
+  return std::move(document->values);
 }
 
 std::optional<std::string> PreferenceFile::Get(const std::string& key) const {
@@ -176,32 +292,32 @@ std::optional<std::string> PreferenceFile::Get(const std::string& key) const {
 }
 
 void PreferenceFile::Set(const std::string& key, std::optional<std::string> value) {
+  if (key.empty()) return;  // "=value" would not read back as a key
   pending_[key] = std::move(value);
 }
 
 bool PreferenceFile::Synchronize(std::string& error) {
   if (pending_.empty()) return true;
   std::filesystem::path target(path_);
-  std::error_code ec;
-  if (target.has_parent_path()) {
-    std::filesystem::create_directories(target.parent_path(), ec);
-  }
+  if (target.has_parent_path() && !MakeFolders(target.parent_path(), folderMode_, group_, error))
+    return false;
   FileLock lock(path_ + ".lock", LOCK_EX);
   if (!lock.locked()) {
     error = Errno("cannot lock", path_ + ".lock");
     return false;
   }
-  auto values = ReadFile(path_, error);
-  if (!values) return false;
+  // What cannot be read completely is not replaced: writing what was read would lose the rest.
+  auto document = ReadDocument(path_, error);
+  if (!document) {
+    error += " (the file is left as it is; the changes are kept)";
+    return false;
+  }
   for (const auto& [key, value] : pending_) {
     if (value)
-      (*values)[key] = *value;
+      document->values[key] = *value;
     else
-      values->erase(key);
+      document->values.erase(key);
   }
-  std::ostringstream out;
-  out << kHeader << '\n';
-  for (const auto& [key, value] : *values) out << Escape(key) << '=' << Escape(value) << '\n';
 
   std::string temp = path_ + ".XXXXXX";
   std::vector<char> name(temp.begin(), temp.end());
@@ -215,7 +331,7 @@ bool PreferenceFile::Synchronize(std::string& error) {
   bool ok = ::fchmod(fd.get(), mode_) == 0;
   if (ok && group_ != static_cast<gid_t>(-1))
     ok = ::fchown(fd.get(), static_cast<uid_t>(-1), group_) == 0;
-  ok = ok && WriteAll(fd.get(), out.str()) && ::fsync(fd.get()) == 0;
+  ok = ok && WriteAll(fd.get(), Render(*document)) && ::fsync(fd.get()) == 0;
   if (!ok || ::rename(tempPath.c_str(), path_.c_str()) != 0) {
     error = Errno("cannot write", path_);
     ::unlink(tempPath.c_str());
@@ -250,8 +366,9 @@ Locations DefaultLocations() {
 
 LegacyPreferences::LegacyPreferences(Locations locations, std::function<bool()> isAdmin,
                                      gid_t adminGroup)
-    : user_(locations.userFile, 0600),
-      anyUser_(locations.anyUserFile, 0664, adminGroup),
+    : user_(locations.userFile, 0600, static_cast<gid_t>(-1), 0700),
+      // Set-group-ID, so that whatever is made in the folder has the administrators' group too.
+      anyUser_(locations.anyUserFile, 0664, adminGroup, 02775),
       isAdmin_(std::move(isAdmin)) {}
 
 void LegacyPreferences::SetValue(const std::string& key, std::optional<std::string> value,

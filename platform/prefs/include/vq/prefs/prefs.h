@@ -1,6 +1,11 @@
 // Remembered values between print jobs: a per-user file and an any-user file, each a map from key
 // to string. Writes are atomic (temporary file, fsync, rename) and made under an exclusive lock,
 // re-reading the file first, so that two dialogs saving at once never lose each other's values.
+//
+// The file is text: a header line, then one "key=value" line per key with backslash, '=', CR and
+// LF escaped, and a '#' that begins a key written "\#". Lines beginning with '#' are comments;
+// comments and lines that do not parse are kept verbatim, in their place, when the file is
+// rewritten.
 #pragma once
 
 #include <sys/types.h>
@@ -16,19 +21,26 @@ namespace vq::prefs {
 class PreferenceFile {
  public:
   // `mode` is given to the file when it is written; `group` (when not -1) becomes its group.
-  PreferenceFile(std::string path, mode_t mode, gid_t group = static_cast<gid_t>(-1));
+  // Folders of the path that do not exist yet are created with exactly `folderMode` (whatever the
+  // umask) and `group`; folders that exist are left as they are.
+  PreferenceFile(std::string path, mode_t mode, gid_t group = static_cast<gid_t>(-1),
+                 mode_t folderMode = 0700);
 
   const std::string& path() const { return path_; }
   std::optional<std::string> Get(const std::string& key) const;
-  // A pending change; nullopt removes the key. Kept until Synchronize() writes it.
+  // A pending change; nullopt removes the key. Kept until Synchronize() writes it. An empty key
+  // cannot be stored and is ignored.
   void Set(const std::string& key, std::optional<std::string> value);
   bool HasPendingChanges() const { return !pending_.empty(); }
   // Locks, re-reads, applies the pending changes and, when there were any, replaces the file.
   // False with a message in `error` when the file could not be locked, read or written; the
-  // pending changes are then kept.
+  // pending changes are then kept. A file that cannot be read completely is never replaced: only
+  // a file that does not exist counts as empty.
   bool Synchronize(std::string& error);
 
-  // The whole content of a file, as parsed (for tests and inspection).
+  // The whole content of a file, as parsed (for tests and inspection). An empty map when the file
+  // does not exist; nullopt with a message when it exists but cannot be read to its end (an I/O
+  // error, no permission, not a regular file, ...).
   static std::optional<std::map<std::string, std::string>> ReadFile(const std::string& path,
                                                                     std::string& error);
 
@@ -36,14 +48,21 @@ class PreferenceFile {
   std::string path_;
   mode_t mode_;
   gid_t group_;
+  mode_t folderMode_;
   std::map<std::string, std::optional<std::string>> pending_;
 };
+
+// Test seam: the read(2) through which preference files are read, so that a test can make a read
+// fail part way. nullptr restores read(2). Returns the function it replaces. For tests only.
+using ReadFunction = ssize_t (*)(int fd, void* buffer, size_t count);
+ReadFunction SetReadFunctionForTesting(ReadFunction read);
 
 enum class Domain { CurrentUser, AnyUser };
 
 struct Locations {
-  std::string userFile;     // mode 0600
-  std::string anyUserFile;  // mode 0664, group of the administrators
+  std::string userFile;     // mode 0600; a folder the store creates gets mode 0700
+  std::string anyUserFile;  // mode 0664, group of the administrators; a folder the store creates
+                            // gets mode 02775 and the same group (packaging installs the default)
 };
 // $XDG_CONFIG_HOME (else ~/.config)/velmora/pdfdriver-preferences for the user; for any user
 // $VELMORA_PDFDRIVER_PREFS_DIR (else /var/lib/velmora)/pdfdriver-preferences.
