@@ -1,15 +1,19 @@
 #include "vq/ui/memory.h"
 
 #include <algorithm>
+#include <fstream>
 
 namespace vq::ui::memory {
 
 namespace {
 
+// Common state of every memory widget. The toolkit keeps a register of live widgets so that a
+// key-view link or the focus never points at a destroyed widget.
 template <class Interface>
 class Base : public Interface {
  public:
-  explicit Base(MemoryToolkit& toolkit) : toolkit_(toolkit) {}
+  explicit Base(MemoryToolkit& toolkit) : toolkit_(toolkit) { toolkit_.adopt(this); }
+  ~Base() override { toolkit_.forget(this); }
   Toolkit& toolkit() const override { return toolkit_; }
   bool isEnabled() const override { return enabled_; }
   void setEnabled(bool enabled) override { enabled_ = enabled; }
@@ -17,14 +21,28 @@ class Base : public Interface {
   void setHidden(bool hidden) override { hidden_ = hidden; }
   Rect frame() const override { return frame_; }
   void setFrame(const Rect& frame) override { frame_ = frame; }
+  bool focus() override {
+    if (!enabled_ || hidden_) return false;
+    Widget* previous = toolkit_.focusedWidget();
+    if (previous == this) return true;
+    if (previous) leaveFocus(*previous);
+    toolkit_.setFocused(this);
+    return true;
+  }
+  bool hasFocus() const override { return toolkit_.focusedWidget() == this; }
+  void setNextKeyView(Widget* next) override { next_ = next; }
+  Widget* nextKeyView() const override { return next_ && toolkit_.isLive(next_) ? next_ : nullptr; }
 
  protected:
+  // A field losing the focus ends its edit, as on a real toolkit.
+  static void leaveFocus(Widget& widget);
   MemoryToolkit& toolkit_;
 
  private:
   bool enabled_ = true;
   bool hidden_ = false;
   Rect frame_;
+  Widget* next_ = nullptr;
 };
 
 class MemPopUp : public Base<PopUp> {
@@ -87,12 +105,12 @@ class MemTextField : public Base<TextField> {
   }
   Formatter* formatter() const override { return formatter_.get(); }
   bool isSecure() const override { return secure_; }
-  void setSecure(bool secure) { secure_ = secure; }
-  void focus() override { focused_ = true; }
-  bool hasFocus() const override { return focused_; }
+  void setSecure(bool secure) override { secure_ = secure; }
+  bool isEditing() const override { return editing_; }
 
+  // A whole new text typed by the user; the formatter decides.
   bool type(const std::string& text) {
-    focused_ = true;
+    if (!focus()) return false;
     if (formatter_) {
       std::string error;
       if (!formatter_->isPartialStringValid(text, error)) {
@@ -100,8 +118,15 @@ class MemTextField : public Base<TextField> {
         return false;
       }
     }
+    if (text != text_) editing_ = true;
     text_ = text;
     return true;
+  }
+  // Ends the edit: the action runs when the text changed.
+  void endEdit() {
+    if (!editing_) return;
+    editing_ = false;
+    performAction();
   }
   const std::string& lastError() const { return lastError_; }
 
@@ -110,8 +135,13 @@ class MemTextField : public Base<TextField> {
   std::unique_ptr<Formatter> formatter_;
   std::string lastError_;
   bool secure_ = false;
-  bool focused_ = false;
+  bool editing_ = false;
 };
+
+template <class Interface>
+void Base<Interface>::leaveFocus(Widget& widget) {
+  if (auto* field = dynamic_cast<MemTextField*>(&widget)) field->endEdit();
+}
 
 class MemStepper : public Base<Stepper> {
  public:
@@ -125,11 +155,19 @@ class MemStepper : public Base<Stepper> {
   }
   int value() const override { return value_; }
   void setValue(int value) override { value_ = std::clamp(value, min_, max_); }
+  int increment() const override { return increment_; }
+  void setIncrement(int increment) override { increment_ = std::max(1, increment); }
+  void click(int direction) {
+    long next = static_cast<long>(value_) + static_cast<long>(direction) * increment_;
+    if (next >= min_ && next <= max_) value_ = static_cast<int>(next);
+    performAction();
+  }
 
  private:
   int min_ = 0;
   int max_ = 100;
   int value_ = 0;
+  int increment_ = 1;
 };
 
 class MemLabel : public Base<Label> {
@@ -143,6 +181,23 @@ class MemLabel : public Base<Label> {
  private:
   std::string text_;
   TextColor color_ = TextColor::Normal;
+};
+
+class MemImage : public Base<ImageView> {
+ public:
+  using Base::Base;
+  bool setImageFile(const std::string& path) override {
+    std::ifstream in(path, std::ios::binary);
+    loaded_ = in.good() && in.peek() != std::ifstream::traits_type::eof();
+    file_ = loaded_ ? path : std::string();
+    return loaded_;
+  }
+  const std::string& imageFile() const override { return file_; }
+  bool hasImage() const override { return loaded_; }
+
+ private:
+  std::string file_;
+  bool loaded_ = false;
 };
 
 class MemButton : public Base<Button> {
@@ -174,7 +229,29 @@ class MemContainer : public Base<Interface> {
     for (const auto& child : children_) out.push_back(child.get());
     return out;
   }
-  void addChild(std::unique_ptr<Widget> child) override { children_.push_back(std::move(child)); }
+  Widget* addChild(std::unique_ptr<Widget> child) override {
+    if (!child || child->kind() == Kind::View || child->kind() == Kind::Window) return nullptr;
+    children_.push_back(std::move(child));
+    return children_.back().get();
+  }
+  void endEditing() override {
+    Widget* focused = this->toolkit_.focusedWidget();
+    if (!focused || !contains(*focused)) return;
+    this->toolkit_.setFocused(nullptr);
+    if (auto* field = dynamic_cast<MemTextField*>(focused)) field->endEdit();
+  }
+
+ protected:
+  template <class>
+  friend class MemContainer;
+  bool contains(const Widget& widget) const {
+    for (const auto& child : children_) {
+      if (child.get() == &widget) return true;
+      if (auto* nested = dynamic_cast<const MemContainer<GroupBox>*>(child.get()))
+        if (nested->contains(widget)) return true;
+    }
+    return false;
+  }
 
  private:
   std::vector<std::unique_ptr<Widget>> children_;
@@ -203,100 +280,134 @@ class MemWindow : public MemContainer<Window> {
   ModalResult runModal() override {
     visible_ = true;
     running_ = true;
-    ModalResult result = toolkit_.runModalLoop(*this, running_);
+    result_ = ModalResult::Closed;
+    ModalResult loop = toolkit_.runModalLoop(*this, running_);
     running_ = false;
-    return result;
+    return loop == ModalResult::Aborted ? loop : result_;
   }
-  void stopModal() override { running_ = false; }
-  bool isRunningModal() const override { return running_; }
-  void close() override {
+  void stopModal(ModalResult result) override {
+    if (!running_) return;
+    result_ = result;
     running_ = false;
+  }
+  bool isRunningModal() const override { return running_; }
+  // Closed from code while running, without an answer: the Cancel answer.
+  void close() override {
+    stopModal(ModalResult::Cancel);
     visible_ = false;
   }
   bool isVisible() const override { return visible_; }
+  // Escape and the close box: the run ends as Closed, the window's own code decides the rest.
+  bool userClose() {
+    if (!running_) return false;
+    endEditing();
+    result_ = ModalResult::Closed;
+    running_ = false;
+    visible_ = false;
+    return true;
+  }
 
  private:
   std::string title_;
   bool running_ = false;
   bool visible_ = false;
+  ModalResult result_ = ModalResult::Closed;
 };
 
-std::unique_ptr<Widget> BuildWidget(MemoryToolkit& toolkit, const LayoutNode& node) {
-  std::unique_ptr<Widget> widget;
+std::unique_ptr<Widget> MakeWidget(MemoryToolkit& toolkit, Kind kind) {
+  switch (kind) {
+    case Kind::PopUp:
+      return std::make_unique<MemPopUp>(toolkit);
+    case Kind::CheckBox:
+      return std::make_unique<MemStateButton<CheckBox>>(toolkit);
+    case Kind::Radio:
+      return std::make_unique<MemStateButton<Radio>>(toolkit);
+    case Kind::TextField:
+      return std::make_unique<MemTextField>(toolkit);
+    case Kind::Stepper:
+      return std::make_unique<MemStepper>(toolkit);
+    case Kind::Label:
+      return std::make_unique<MemLabel>(toolkit);
+    case Kind::Button:
+      return std::make_unique<MemButton>(toolkit);
+    case Kind::TimePicker:
+      return std::make_unique<MemTimePicker>(toolkit);
+    case Kind::Image:
+      return std::make_unique<MemImage>(toolkit);
+    case Kind::GroupBox:
+      return std::make_unique<MemGroupBox>(toolkit);
+    case Kind::View:
+      return std::make_unique<MemView>(toolkit);
+    case Kind::Window:
+      return std::make_unique<MemWindow>(toolkit);
+  }
+  return nullptr;
+}
+
+std::unique_ptr<Widget> BuildWidget(MemoryToolkit& toolkit, const LayoutNode& node,
+                                    const std::string& origin) {
+  std::unique_ptr<Widget> widget = MakeWidget(toolkit, node.kind);
   switch (node.kind) {
     case Kind::PopUp: {
-      auto popup = std::make_unique<MemPopUp>(toolkit);
-      for (const auto& item : node.items) popup->addItem(item.title, item.object);
-      widget = std::move(popup);
+      auto& popup = static_cast<PopUp&>(*widget);
+      for (const auto& item : node.items) popup.addItem(item.title, item.object);
       break;
     }
     case Kind::CheckBox:
     case Kind::Radio: {
-      std::unique_ptr<StateButton> button;
-      if (node.kind == Kind::CheckBox)
-        button = std::make_unique<MemStateButton<CheckBox>>(toolkit);
-      else
-        button = std::make_unique<MemStateButton<Radio>>(toolkit);
-      button->setTitle(node.attribute("title"));
-      button->setState(node.intAttribute("state", 0));
-      widget = std::move(button);
+      auto& button = static_cast<StateButton&>(*widget);
+      button.setTitle(node.attribute("title"));
+      button.setState(node.intAttribute("state", 0));
       break;
     }
     case Kind::TextField: {
-      auto field = std::make_unique<MemTextField>(toolkit);
-      field->setText(node.attribute("text"));
-      field->setSecure(node.boolAttribute("secure", false));
-      widget = std::move(field);
+      auto& field = static_cast<TextField&>(*widget);
+      field.setText(node.attribute("text"));
+      field.setSecure(node.boolAttribute("secure", false));
       break;
     }
     case Kind::Stepper: {
-      auto stepper = std::make_unique<MemStepper>(toolkit);
-      stepper->setRange(node.intAttribute("min", 0), node.intAttribute("max", 100));
-      stepper->setValue(node.intAttribute("value", 0));
-      widget = std::move(stepper);
+      auto& stepper = static_cast<Stepper&>(*widget);
+      stepper.setRange(node.intAttribute("min", 0), node.intAttribute("max", 100));
+      stepper.setValue(node.intAttribute("value", 0));
+      stepper.setIncrement(node.intAttribute("increment", 1));
       break;
     }
-    case Kind::Label: {
-      auto label = std::make_unique<MemLabel>(toolkit);
-      label->setText(node.attribute("text"));
-      widget = std::move(label);
+    case Kind::Label:
+      static_cast<Label&>(*widget).setText(node.attribute("text"));
       break;
-    }
-    case Kind::Button: {
-      auto button = std::make_unique<MemButton>(toolkit);
-      button->setTitle(node.attribute("title"));
-      widget = std::move(button);
+    case Kind::Image:
+      if (auto image = node.attribute("image"); !image.empty())
+        static_cast<ImageView&>(*widget).setImageFile(image);
       break;
-    }
-    case Kind::TimePicker: {
-      auto picker = std::make_unique<MemTimePicker>(toolkit);
-      picker->setMinutesOfDay(node.intAttribute("minutes", 0));
-      widget = std::move(picker);
+    case Kind::Button:
+      static_cast<Button&>(*widget).setTitle(node.attribute("title"));
       break;
-    }
+    case Kind::TimePicker:
+      static_cast<TimePicker&>(*widget).setMinutesOfDay(node.intAttribute("minutes", 0));
+      break;
     case Kind::GroupBox:
     case Kind::View:
     case Kind::Window: {
-      std::unique_ptr<Container> container;
-      if (node.kind == Kind::GroupBox) {
-        auto box = std::make_unique<MemGroupBox>(toolkit);
-        box->setTitle(node.attribute("title"));
-        container = std::move(box);
-      } else if (node.kind == Kind::Window) {
-        auto window = std::make_unique<MemWindow>(toolkit);
-        window->setTitle(node.attribute("title"));
-        container = std::move(window);
-      } else {
-        container = std::make_unique<MemView>(toolkit);
-      }
-      for (const auto& child : node.children) container->addChild(BuildWidget(toolkit, child));
-      widget = std::move(container);
+      if (node.kind == Kind::GroupBox)
+        static_cast<GroupBox&>(*widget).setTitle(node.attribute("title"));
+      if (node.kind == Kind::Window)
+        static_cast<Window&>(*widget).setTitle(node.attribute("title"));
+      auto& container = static_cast<Container&>(*widget);
+      for (const auto& child : node.children)
+        container.addChild(BuildWidget(toolkit, child, origin));
       break;
     }
   }
   widget->setTag(node.tag);
   widget->setOutlet(node.outlet);
-  widget->setFrame(node.frame);
+  widget->setLayoutOrigin(origin);
+  Rect frame = node.frame;
+  if (frame.width == 0 && frame.height == 0) {
+    frame.width = node.intAttribute("width", 0);
+    frame.height = node.intAttribute("height", 0);
+  }
+  widget->setFrame(frame);
   widget->setEnabled(node.boolAttribute("enabled", true));
   widget->setHidden(node.boolAttribute("hidden", false));
   return widget;
@@ -309,29 +420,51 @@ T* Usable(Container& root, int tag) {
   return dynamic_cast<T*>(widget);
 }
 
+bool IsWide(unsigned char lead) { return lead >= 0x80; }
+
 }  // namespace
 
 std::unique_ptr<Container> MemoryToolkit::loadLayout(const std::string& path, std::string& error) {
   auto layout = ParseLayoutFile(path, error);
   if (!layout) return nullptr;
-  return build(*layout);
+  return build(*layout, path);
 }
 
-std::unique_ptr<Container> MemoryToolkit::build(const LayoutNode& layout) {
-  auto widget = BuildWidget(*this, layout);
+std::unique_ptr<Container> MemoryToolkit::build(const LayoutNode& layout,
+                                                const std::string& origin) {
+  auto widget = BuildWidget(*this, layout, origin);
   return std::unique_ptr<Container>(static_cast<Container*>(widget.release()));
 }
 
-std::unique_ptr<TextField> MemoryToolkit::createTextField(const Rect& frame, int tag) {
-  auto field = std::make_unique<MemTextField>(*this);
-  field->setFrame(frame);
-  field->setTag(tag);
-  return field;
+std::unique_ptr<Widget> MemoryToolkit::createWidget(Kind kind, const Rect& frame, int tag) {
+  auto widget = MakeWidget(*this, kind);
+  widget->setFrame(frame);
+  widget->setTag(tag);
+  return widget;
 }
 
-void MemoryToolkit::runAlert(const Alert& alert) {
+int MemoryToolkit::textWidth(const std::string& text, const Font& font) const {
+  int width = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    auto c = static_cast<unsigned char>(text[i]);
+    if ((c & 0xC0) == 0x80) continue;  // continuation byte of the same character
+    width += IsWide(c) ? (font.bold ? 14 : 13) : (font.bold ? 8 : 7);
+  }
+  if (font.pointSize > 0) width = width * font.pointSize / 13;
+  return width;
+}
+
+void MemoryToolkit::forget(Widget* widget) {
+  live_.erase(widget);
+  if (focused_ == widget) focused_ = nullptr;
+}
+
+int MemoryToolkit::runAlert(const Alert& alert) {
   alerts_.push_back(alert);
-  if (alertHandler_) alertHandler_(alert);
+  int answer = alertHandler_ ? alertHandler_(alert) : 0;
+  if (answer < 0 || answer >= static_cast<int>(std::max<std::size_t>(alert.buttons.size(), 1)))
+    answer = 0;
+  return answer;
 }
 
 ModalResult MemoryToolkit::runModalLoop(Window& window, const bool& running) {
@@ -342,7 +475,7 @@ ModalResult MemoryToolkit::runModalLoop(Window& window, const bool& running) {
     steps_.pop_front();
     step(window);
   }
-  return ModalResult::Stopped;
+  return ModalResult::OK;
 }
 
 bool Click(Container& root, int tag) {
@@ -352,6 +485,8 @@ bool Click(Container& root, int tag) {
     // A check box toggles; a radio button turns on.
     button->setState(widget->kind() == Kind::Radio ? 1 : (button->state() ? 0 : 1));
   }
+  // A click takes the focus from a field being edited, which ends its edit first.
+  widget->focus();
   widget->performAction();
   return true;
 }
@@ -359,25 +494,63 @@ bool Click(Container& root, int tag) {
 bool Choose(Container& root, int tag, int index) {
   auto* popup = Usable<PopUp>(root, tag);
   if (!popup || !popup->isItemEnabled(index)) return false;
+  popup->focus();
   popup->selectIndex(index);
   popup->performAction();
   return true;
 }
 
+bool Edit(Container& root, int tag, const std::string& text) {
+  auto* field = Usable<MemTextField>(root, tag);
+  return field && field->type(text);
+}
+
 bool Type(Container& root, int tag, const std::string& text) {
   auto* field = Usable<MemTextField>(root, tag);
   if (!field || !field->type(text)) return false;
-  field->performAction();
+  // Leaving the field runs its action once, even when the text stayed the same.
+  if (field->isEditing())
+    field->endEdit();
+  else
+    field->performAction();
   return true;
 }
 
 bool Step(Container& root, int tag, int value) {
   auto* stepper = Usable<Stepper>(root, tag);
   if (!stepper) return false;
+  stepper->focus();
   stepper->setValue(value);
   stepper->performAction();
   return true;
 }
+
+static bool ClickArrow(Container& root, int tag, int direction) {
+  auto* stepper = Usable<MemStepper>(root, tag);
+  if (!stepper) return false;
+  stepper->focus();
+  stepper->click(direction);
+  return true;
+}
+
+bool StepUp(Container& root, int tag) { return ClickArrow(root, tag, 1); }
+bool StepDown(Container& root, int tag) { return ClickArrow(root, tag, -1); }
+
+bool Tab(Toolkit& toolkit) {
+  auto* memory = dynamic_cast<MemoryToolkit*>(&toolkit);
+  Widget* from = memory ? memory->focusedWidget() : nullptr;
+  if (!from) return false;
+  for (Widget* next = from->nextKeyView(); next && next != from; next = next->nextKeyView())
+    if (next->focus()) return true;
+  return false;
+}
+
+bool PressEscape(Window& window) {
+  auto* memory = dynamic_cast<MemWindow*>(&window);
+  return memory && memory->userClose();
+}
+
+bool PressCloseBox(Window& window) { return PressEscape(window); }
 
 std::string LastFormatterError(const TextField& field) {
   if (auto* mem = dynamic_cast<const MemTextField*>(&field)) return mem->lastError();

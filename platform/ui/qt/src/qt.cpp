@@ -1,21 +1,22 @@
 #include "vq/ui/qt.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSpinBox>
 #include <QStandardItemModel>
 #include <QTimeEdit>
 #include <QTimer>
-#include <QValidator>
 
 #include <algorithm>
 
@@ -26,15 +27,26 @@ namespace {
 QString Q(const std::string& text) { return QString::fromUtf8(text.data(), text.size()); }
 std::string S(const QString& text) { return text.toUtf8().toStdString(); }
 
-// Common part of every wrapper: the Qt widget, the tag, enabled and hidden state. A wrapper
-// deletes its widget only when the widget has no Qt parent (the root of a layout, or a field
-// created in code and never added); otherwise the parent widget owns it.
-template <class Interface, class QW>
-class Base : public Interface {
+// What every wrapper of this backend shares, whatever its interface: its Qt widget, whether it
+// owns it, and the context object that receives its signal connections.
+class QtWidgetBase {
  public:
-  Base(QtToolkit& toolkit, QW* widget) : toolkit_(toolkit), widget_(widget) {}
+  virtual ~QtWidgetBase() = default;
+  virtual QWidget* native() const = 0;
+  // Called when a container takes the widget: the container's Qt widget owns it from then on.
+  virtual void becomeChild() = 0;
+  virtual QObject* context() const = 0;
+};
+
+template <class Interface, class QW>
+class Base : public Interface, public QtWidgetBase {
+ public:
+  Base(QtToolkit& toolkit, QW* widget)
+      : toolkit_(toolkit), widget_(widget), context_(std::make_unique<QObject>()) {}
   ~Base() override {
-    if (widget_ && !widget_->parent()) delete widget_.data();
+    // Cut every connection first, so nothing Qt emits while the widgets go reaches this wrapper.
+    context_.reset();
+    if (ownsNative_ && widget_) delete widget_.data();
   }
   Toolkit& toolkit() const override { return toolkit_; }
   void setTag(int tag) override {
@@ -62,21 +74,44 @@ class Base : public Interface {
     else
       widget_->move(f.x, f.y);
   }
+  bool focus() override {
+    if (!enabled_ || hidden_ || widget_->focusPolicy() == Qt::NoFocus) return false;
+    widget_->setFocus(Qt::OtherFocusReason);
+    return true;
+  }
+  // The window's focus widget, so that the answer does not depend on the window being active.
+  bool hasFocus() const override { return widget_->window()->focusWidget() == widget_.data(); }
+  void setNextKeyView(Widget* next) override {
+    auto* other = dynamic_cast<QtWidgetBase*>(next);
+    next_ = other ? next : nullptr;
+    nextContext_ = other ? other->context() : nullptr;
+    if (other) QWidget::setTabOrder(widget_.data(), other->native());
+  }
+  Widget* nextKeyView() const override { return nextContext_ ? next_ : nullptr; }
+
+  QWidget* native() const override { return widget_.data(); }
+  void becomeChild() override { ownsNative_ = false; }
+  QObject* context() const override { return context_.get(); }
   QW* q() const { return widget_.data(); }
 
  protected:
   QtToolkit& toolkit_;
   QPointer<QW> widget_;
+  std::unique_ptr<QObject> context_;
 
  private:
+  bool ownsNative_ = true;
   bool enabled_ = true;
   bool hidden_ = false;
+  Widget* next_ = nullptr;
+  QPointer<QObject> nextContext_;  // null once the next widget's wrapper is gone
 };
 
 class QtPopUp : public Base<PopUp, QComboBox> {
  public:
   QtPopUp(QtToolkit& toolkit, QComboBox* combo) : Base(toolkit, combo) {
-    QObject::connect(combo, &QComboBox::activated, combo, [this](int) { performAction(); });
+    // activated: the user's choice only, never a selection made from code.
+    QObject::connect(combo, &QComboBox::activated, context(), [this](int) { performAction(); });
   }
   void removeAllItems() override { q()->clear(); }
   void addItem(const std::string& title, const std::string& object) override {
@@ -109,7 +144,7 @@ template <class Interface, class QW>
 class QtStateButton : public Base<Interface, QW> {
  public:
   QtStateButton(QtToolkit& toolkit, QW* button) : Base<Interface, QW>(toolkit, button) {
-    QObject::connect(button, &QAbstractButton::clicked, button, [this](bool) {
+    QObject::connect(button, &QAbstractButton::clicked, this->context(), [this](bool) {
       // A radio button turns on when clicked; turning it off is the framework's job.
       if constexpr (std::is_same_v<QW, QRadioButton>) this->q()->setChecked(true);
       this->performAction();
@@ -121,76 +156,102 @@ class QtStateButton : public Base<Interface, QW> {
   void setState(int state) override { this->q()->setChecked(state != 0); }
 };
 
-// Lets a Formatter decide each edit of a QLineEdit.
-class FormatterValidator : public QValidator {
- public:
-  FormatterValidator(Formatter* formatter, QObject* parent)
-      : QValidator(parent), formatter_(formatter) {}
-  State validate(QString& input, int&) const override {
-    std::string error;
-    return formatter_->isPartialStringValid(S(input), error) ? Acceptable : Invalid;
-  }
-
- private:
-  Formatter* formatter_;
-};
-
+// A text field whose formatter judges each edit of the user as a whole new text. Text set from
+// code is never shown to the formatter (it would beep, or push text into other fields), so no
+// QValidator is used: a refused edit is undone right after Qt applied it.
 class QtTextField : public Base<TextField, QLineEdit> {
  public:
   QtTextField(QtToolkit& toolkit, QLineEdit* edit) : Base(toolkit, edit) {
-    QObject::connect(edit, &QLineEdit::editingFinished, edit, [this] { performAction(); });
+    QObject::connect(edit, &QLineEdit::textEdited, context(),
+                     [this](const QString& text) { userEdited(text); });
+    QObject::connect(edit, &QLineEdit::returnPressed, context(), [this] { returnPressed_ = true; });
+    QObject::connect(edit, &QLineEdit::editingFinished, context(), [this] { endEdit(); });
   }
   std::string text() const override { return S(q()->text()); }
-  void setText(const std::string& text) override { q()->setText(Q(text)); }
+  void setText(const std::string& text) override {
+    accepted_ = Q(text);
+    editing_ = false;
+    q()->setText(accepted_);
+  }
   void setFormatter(std::unique_ptr<Formatter> formatter) override {
-    q()->setValidator(nullptr);
-    delete validator_;
-    validator_ = nullptr;
     formatter_ = std::move(formatter);
-    if (formatter_) {
-      validator_ = new FormatterValidator(formatter_.get(), q());
-      q()->setValidator(validator_);
-    }
   }
   Formatter* formatter() const override { return formatter_.get(); }
   bool isSecure() const override { return q()->echoMode() == QLineEdit::Password; }
-  void setSecure(bool secure) {
+  void setSecure(bool secure) override {
     q()->setEchoMode(secure ? QLineEdit::Password : QLineEdit::Normal);
   }
-  void focus() override { q()->setFocus(); }
-  bool hasFocus() const override { return q()->hasFocus(); }
+  bool isEditing() const override { return editing_; }
+
+  // Return, or the field losing the focus after a change: the action runs once.
+  void endEdit() {
+    bool run = editing_ || returnPressed_;
+    editing_ = false;
+    returnPressed_ = false;
+    if (run) performAction();
+  }
 
  private:
+  void userEdited(const QString& text) {
+    std::string error;
+    if (formatter_ && !formatter_->isPartialStringValid(S(text), error)) {
+      int cursor = q()->cursorPosition() - static_cast<int>(text.size() - accepted_.size());
+      q()->setText(accepted_);
+      q()->setCursorPosition(std::clamp(cursor, 0, static_cast<int>(accepted_.size())));
+      return;
+    }
+    accepted_ = text;
+    editing_ = true;
+  }
+
   std::unique_ptr<Formatter> formatter_;
-  QPointer<FormatterValidator> validator_;
+  QString accepted_;
+  bool editing_ = false;
+  bool returnPressed_ = false;
 };
 
-class QtStepper : public Base<Stepper, QSpinBox> {
+// Arrows only, as the panels draw their steppers beside a number field. Both arrows stay active at
+// the limits, so that a click there still reaches the model, which beeps.
+class ArrowStepper : public QAbstractSpinBox {
  public:
-  QtStepper(QtToolkit& toolkit, QSpinBox* spin) : Base(toolkit, spin) {
-    QObject::connect(spin, &QSpinBox::valueChanged, spin, [this](int) {
-      if (!settingFromCode_) performAction();
-    });
+  ArrowStepper() {
+    setButtonSymbols(QAbstractSpinBox::UpDownArrows);
+    lineEdit()->setVisible(false);
   }
-  int minimum() const override { return q()->minimum(); }
-  int maximum() const override { return q()->maximum(); }
-  void setRange(int minimum, int maximum) override {
-    Guard guard(settingFromCode_);
-    q()->setRange(minimum, std::max(minimum, maximum));
-  }
-  int value() const override { return q()->value(); }
-  void setValue(int value) override {
-    Guard guard(settingFromCode_);
-    q()->setValue(value);
+  int minimum = 0, maximum = 100, value = 0, increment = 1;
+  std::function<void()> clicked;
+
+  void stepBy(int steps) override {
+    long next = static_cast<long>(value) + static_cast<long>(steps) * increment;
+    if (next >= minimum && next <= maximum) value = static_cast<int>(next);
+    if (clicked) clicked();
   }
 
- private:
-  struct Guard {
-    explicit Guard(bool& flag) : flag_(flag) { flag_ = true; }
-    ~Guard() { flag_ = false; }
-    bool& flag_;
-  };
-  bool settingFromCode_ = false;
+ protected:
+  StepEnabled stepEnabled() const override {
+    return isEnabled() ? (StepUpEnabled | StepDownEnabled) : StepNone;
+  }
+};
+
+class QtStepper : public Base<Stepper, ArrowStepper> {
+ public:
+  QtStepper(QtToolkit& toolkit, ArrowStepper* spin) : Base(toolkit, spin) {
+    spin->clicked = [this] { performAction(); };
+  }
+  ~QtStepper() override {
+    if (q()) q()->clicked = nullptr;
+  }
+  int minimum() const override { return q()->minimum; }
+  int maximum() const override { return q()->maximum; }
+  void setRange(int minimum, int maximum) override {
+    q()->minimum = minimum;
+    q()->maximum = std::max(minimum, maximum);
+    q()->value = std::clamp(q()->value, q()->minimum, q()->maximum);
+  }
+  int value() const override { return q()->value; }
+  void setValue(int value) override { q()->value = std::clamp(value, q()->minimum, q()->maximum); }
+  int increment() const override { return q()->increment; }
+  void setIncrement(int increment) override { q()->increment = std::max(1, increment); }
 };
 
 class QtLabel : public Base<Label, QLabel> {
@@ -213,10 +274,28 @@ class QtLabel : public Base<Label, QLabel> {
   TextColor color_ = TextColor::Normal;
 };
 
+class QtImage : public Base<ImageView, QLabel> {
+ public:
+  using Base::Base;
+  bool setImageFile(const std::string& path) override {
+    QPixmap pixmap(Q(path));
+    q()->setPixmap(pixmap);
+    q()->setScaledContents(true);
+    file_ = pixmap.isNull() ? std::string() : path;
+    return !pixmap.isNull();
+  }
+  const std::string& imageFile() const override { return file_; }
+  bool hasImage() const override { return !q()->pixmap().isNull(); }
+
+ private:
+  std::string file_;
+};
+
 class QtButton : public Base<Button, QPushButton> {
  public:
   QtButton(QtToolkit& toolkit, QPushButton* button) : Base(toolkit, button) {
-    QObject::connect(button, &QPushButton::clicked, button, [this](bool) { performAction(); });
+    button->setAutoDefault(false);
+    QObject::connect(button, &QPushButton::clicked, context(), [this](bool) { performAction(); });
   }
   std::string title() const override { return S(q()->text()); }
   void setTitle(const std::string& title) override { q()->setText(Q(title)); }
@@ -226,7 +305,7 @@ class QtTimePicker : public Base<TimePicker, QTimeEdit> {
  public:
   QtTimePicker(QtToolkit& toolkit, QTimeEdit* edit) : Base(toolkit, edit) {
     edit->setDisplayFormat("HH:mm");
-    QObject::connect(edit, &QTimeEdit::editingFinished, edit, [this] { performAction(); });
+    QObject::connect(edit, &QTimeEdit::editingFinished, context(), [this] { performAction(); });
   }
   int minutesOfDay() const override {
     QTime t = q()->time();
@@ -242,18 +321,40 @@ template <class Interface, class QW>
 class QtContainer : public Base<Interface, QW> {
  public:
   using Base<Interface, QW>::Base;
-  ~QtContainer() override { children_.clear(); }  // child wrappers go before the widget
+  ~QtContainer() override { children_.clear(); }  // child wrappers go before the Qt widgets
   std::vector<Widget*> children() const override {
     std::vector<Widget*> out;
     for (const auto& child : children_) out.push_back(child.get());
     return out;
   }
-  void addChild(std::unique_ptr<Widget> child) override {
-    if (QWidget* native = NativeWidget(*child)) {
-      native->setParent(this->q());
-      native->setVisible(!child->isHidden());
-    }
+  Widget* addChild(std::unique_ptr<Widget> child) override {
+    auto* base = dynamic_cast<QtWidgetBase*>(child.get());
+    if (!base || child->kind() == Kind::View || child->kind() == Kind::Window) return nullptr;
+    base->native()->setParent(this->q());
+    base->native()->setVisible(!child->isHidden());
+    base->becomeChild();
     children_.push_back(std::move(child));
+    return children_.back().get();
+  }
+  void endEditing() override {
+    QWidget* focused = this->q()->window()->focusWidget();
+    if (!focused || !this->q()->isAncestorOf(focused)) return;
+    // Clearing the focus makes Qt finish the edit, which runs the field's action once.
+    focused->clearFocus();
+    if (auto* field = findField(focused)) field->endEdit();
+  }
+
+ protected:
+  template <class, class>
+  friend class QtContainer;
+  QtTextField* findField(QWidget* native) const {
+    for (const auto& child : children_) {
+      auto* base = dynamic_cast<QtWidgetBase*>(child.get());
+      if (base && base->native() == native) return dynamic_cast<QtTextField*>(child.get());
+      if (auto* nested = dynamic_cast<const QtContainer<GroupBox, QGroupBox>*>(child.get()))
+        if (auto* found = nested->findField(native)) return found;
+    }
+    return nullptr;
   }
 
  private:
@@ -279,135 +380,151 @@ class QtWindow : public QtContainer<Window, QDialog> {
   void setTitle(const std::string& title) override { q()->setWindowTitle(Q(title)); }
   ModalResult runModal() override {
     running_ = true;
+    stopped_ = false;
+    result_ = ModalResult::Closed;
     q()->exec();
     running_ = false;
-    return ModalResult::Stopped;
+    // Escape and the close box reject the dialog without our stopModal(): Closed.
+    return stopped_ ? result_ : ModalResult::Closed;
   }
-  void stopModal() override {
-    if (running_) q()->done(QDialog::Accepted);
+  void stopModal(ModalResult result) override {
+    if (!running_ || stopped_) return;  // the first answer stands
+    stopped_ = true;
+    result_ = result;
+    q()->done(result == ModalResult::OK ? QDialog::Accepted : QDialog::Rejected);
   }
   bool isRunningModal() const override { return running_; }
   void close() override {
-    stopModal();
+    stopModal(ModalResult::Cancel);
     q()->hide();
   }
   bool isVisible() const override { return q()->isVisible(); }
 
  private:
   bool running_ = false;
+  bool stopped_ = false;
+  ModalResult result_ = ModalResult::Closed;
 };
 
-std::unique_ptr<Widget> BuildWidget(QtToolkit& toolkit, const LayoutNode& node) {
-  std::unique_ptr<Widget> widget;
-  switch (node.kind) {
-    case Kind::PopUp: {
-      auto popup = std::make_unique<QtPopUp>(toolkit, new QComboBox);
-      for (const auto& item : node.items) popup->addItem(item.title, item.object);
-      widget = std::move(popup);
-      break;
-    }
-    case Kind::CheckBox: {
-      auto box = std::make_unique<QtStateButton<CheckBox, QCheckBox>>(toolkit, new QCheckBox);
-      box->setTitle(node.attribute("title"));
-      box->setState(node.intAttribute("state", 0));
-      widget = std::move(box);
-      break;
-    }
+std::unique_ptr<Widget> MakeWidget(QtToolkit& toolkit, Kind kind) {
+  switch (kind) {
+    case Kind::PopUp:
+      return std::make_unique<QtPopUp>(toolkit, new QComboBox);
+    case Kind::CheckBox:
+      return std::make_unique<QtStateButton<CheckBox, QCheckBox>>(toolkit, new QCheckBox);
     case Kind::Radio: {
       auto* native = new QRadioButton;
       native->setAutoExclusive(false);  // pairs are kept by the framework's rules
-      auto radio = std::make_unique<QtStateButton<Radio, QRadioButton>>(toolkit, native);
-      radio->setTitle(node.attribute("title"));
-      radio->setState(node.intAttribute("state", 0));
-      widget = std::move(radio);
+      return std::make_unique<QtStateButton<Radio, QRadioButton>>(toolkit, native);
+    }
+    case Kind::TextField:
+      return std::make_unique<QtTextField>(toolkit, new QLineEdit);
+    case Kind::Stepper:
+      return std::make_unique<QtStepper>(toolkit, new ArrowStepper);
+    case Kind::Label:
+      return std::make_unique<QtLabel>(toolkit, new QLabel);
+    case Kind::Image:
+      return std::make_unique<QtImage>(toolkit, new QLabel);
+    case Kind::Button:
+      return std::make_unique<QtButton>(toolkit, new QPushButton);
+    case Kind::TimePicker:
+      return std::make_unique<QtTimePicker>(toolkit, new QTimeEdit);
+    case Kind::GroupBox:
+      return std::make_unique<QtGroupBox>(toolkit, new QGroupBox);
+    case Kind::View:
+      return std::make_unique<QtView>(toolkit, new QWidget);
+    case Kind::Window:
+      return std::make_unique<QtWindow>(toolkit, new QDialog);
+  }
+  return nullptr;
+}
+
+std::unique_ptr<Widget> BuildWidget(QtToolkit& toolkit, const LayoutNode& node,
+                                    const std::string& origin) {
+  std::unique_ptr<Widget> widget = MakeWidget(toolkit, node.kind);
+  switch (node.kind) {
+    case Kind::PopUp: {
+      auto& popup = static_cast<PopUp&>(*widget);
+      for (const auto& item : node.items) popup.addItem(item.title, item.object);
+      break;
+    }
+    case Kind::CheckBox:
+    case Kind::Radio: {
+      auto& button = static_cast<StateButton&>(*widget);
+      button.setTitle(node.attribute("title"));
+      button.setState(node.intAttribute("state", 0));
       break;
     }
     case Kind::TextField: {
-      auto field = std::make_unique<QtTextField>(toolkit, new QLineEdit);
-      field->setText(node.attribute("text"));
-      field->setSecure(node.boolAttribute("secure", false));
-      widget = std::move(field);
+      auto& field = static_cast<TextField&>(*widget);
+      field.setText(node.attribute("text"));
+      field.setSecure(node.boolAttribute("secure", false));
       break;
     }
     case Kind::Stepper: {
-      auto stepper = std::make_unique<QtStepper>(toolkit, new QSpinBox);
-      stepper->setRange(node.intAttribute("min", 0), node.intAttribute("max", 100));
-      stepper->setValue(node.intAttribute("value", 0));
-      widget = std::move(stepper);
+      auto& stepper = static_cast<Stepper&>(*widget);
+      stepper.setRange(node.intAttribute("min", 0), node.intAttribute("max", 100));
+      stepper.setValue(node.intAttribute("value", 0));
+      stepper.setIncrement(node.intAttribute("increment", 1));
       break;
     }
-    case Kind::Label: {
-      auto label = std::make_unique<QtLabel>(toolkit, new QLabel);
-      label->setText(node.attribute("text"));
-      widget = std::move(label);
+    case Kind::Label:
+      static_cast<Label&>(*widget).setText(node.attribute("text"));
       break;
-    }
-    case Kind::Button: {
-      auto button = std::make_unique<QtButton>(toolkit, new QPushButton);
-      button->setTitle(node.attribute("title"));
-      widget = std::move(button);
+    case Kind::Image:
+      if (auto image = node.attribute("image"); !image.empty())
+        static_cast<ImageView&>(*widget).setImageFile(image);
       break;
-    }
-    case Kind::TimePicker: {
-      auto picker = std::make_unique<QtTimePicker>(toolkit, new QTimeEdit);
-      picker->setMinutesOfDay(node.intAttribute("minutes", 0));
-      widget = std::move(picker);
+    case Kind::Button:
+      static_cast<Button&>(*widget).setTitle(node.attribute("title"));
       break;
-    }
+    case Kind::TimePicker:
+      static_cast<TimePicker&>(*widget).setMinutesOfDay(node.intAttribute("minutes", 0));
+      break;
     case Kind::GroupBox:
     case Kind::View:
     case Kind::Window: {
-      std::unique_ptr<Container> container;
-      if (node.kind == Kind::GroupBox) {
-        auto box = std::make_unique<QtGroupBox>(toolkit, new QGroupBox);
-        box->setTitle(node.attribute("title"));
-        container = std::move(box);
-      } else if (node.kind == Kind::Window) {
-        auto window = std::make_unique<QtWindow>(toolkit, new QDialog);
-        window->setTitle(node.attribute("title"));
-        container = std::move(window);
-      } else {
-        container = std::make_unique<QtView>(toolkit, new QWidget);
-      }
-      for (const auto& child : node.children) container->addChild(BuildWidget(toolkit, child));
-      widget = std::move(container);
+      if (node.kind == Kind::GroupBox)
+        static_cast<GroupBox&>(*widget).setTitle(node.attribute("title"));
+      if (node.kind == Kind::Window)
+        static_cast<Window&>(*widget).setTitle(node.attribute("title"));
+      auto& container = static_cast<Container&>(*widget);
+      for (const auto& child : node.children)
+        container.addChild(BuildWidget(toolkit, child, origin));
       break;
     }
   }
   widget->setTag(node.tag);
   widget->setOutlet(node.outlet);
+  widget->setLayoutOrigin(origin);
   widget->setFrame(node.frame);
   widget->setEnabled(node.boolAttribute("enabled", true));
   widget->setHidden(node.boolAttribute("hidden", false));
   return widget;
 }
 
+QFont ControlFont(const Font& font) {
+  QFont qfont = QApplication::font("QLineEdit");
+  if (font.pointSize > 0) qfont.setPointSize(font.pointSize);
+  qfont.setBold(font.bold);
+  return qfont;
+}
+
 }  // namespace
 
 QWidget* NativeWidget(Widget& widget) {
-  // Every wrapper of this backend derives from one Base<Interface, QW>; ask each kind in turn.
-  if (auto* w = dynamic_cast<QtPopUp*>(&widget)) return w->q();
-  if (auto* w = dynamic_cast<QtStateButton<CheckBox, QCheckBox>*>(&widget)) return w->q();
-  if (auto* w = dynamic_cast<QtStateButton<Radio, QRadioButton>*>(&widget)) return w->q();
-  if (auto* w = dynamic_cast<QtTextField*>(&widget)) return w->q();
-  if (auto* w = dynamic_cast<QtStepper*>(&widget)) return w->q();
-  if (auto* w = dynamic_cast<QtLabel*>(&widget)) return w->q();
-  if (auto* w = dynamic_cast<QtButton*>(&widget)) return w->q();
-  if (auto* w = dynamic_cast<QtTimePicker*>(&widget)) return w->q();
-  if (auto* w = dynamic_cast<QtGroupBox*>(&widget)) return w->q();
-  if (auto* w = dynamic_cast<QtView*>(&widget)) return w->q();
-  if (auto* w = dynamic_cast<QtWindow*>(&widget)) return w->q();
-  return nullptr;
+  auto* base = dynamic_cast<QtWidgetBase*>(&widget);
+  return base ? base->native() : nullptr;
 }
 
 std::unique_ptr<Container> QtToolkit::loadLayout(const std::string& path, std::string& error) {
   auto layout = ParseLayoutFile(path, error);
   if (!layout) return nullptr;
-  return build(*layout);
+  return build(*layout, path);
 }
 
-std::unique_ptr<Container> QtToolkit::build(const LayoutNode& layout) {
-  auto widget = BuildWidget(*this, layout);
+std::unique_ptr<Container> QtToolkit::build(const LayoutNode& layout, const std::string& origin) {
+  auto widget = BuildWidget(*this, layout, origin);
   if (QWidget* native = NativeWidget(*widget)) {
     int w = layout.intAttribute("width", 0), h = layout.intAttribute("height", 0);
     if (w > 0 && h > 0) native->resize(w, h);
@@ -415,14 +532,18 @@ std::unique_ptr<Container> QtToolkit::build(const LayoutNode& layout) {
   return std::unique_ptr<Container>(static_cast<Container*>(widget.release()));
 }
 
-std::unique_ptr<TextField> QtToolkit::createTextField(const Rect& frame, int tag) {
-  auto field = std::make_unique<QtTextField>(*this, new QLineEdit);
-  field->setFrame(frame);
-  field->setTag(tag);
-  return field;
+std::unique_ptr<Widget> QtToolkit::createWidget(Kind kind, const Rect& frame, int tag) {
+  auto widget = MakeWidget(*this, kind);
+  widget->setFrame(frame);
+  widget->setTag(tag);
+  return widget;
 }
 
-void QtToolkit::runAlert(const Alert& alert) {
+int QtToolkit::textWidth(const std::string& text, const Font& font) const {
+  return QFontMetrics(ControlFont(font)).horizontalAdvance(Q(text));
+}
+
+int QtToolkit::runAlert(const Alert& alert) {
   if (alertObserver_) alertObserver_(alert);
   QMessageBox box;
   box.setIcon(alert.style == AlertStyle::Critical        ? QMessageBox::Critical
@@ -430,9 +551,25 @@ void QtToolkit::runAlert(const Alert& alert) {
                                                          : QMessageBox::Warning);
   box.setText(Q(alert.message));
   box.setInformativeText(Q(alert.informativeText));
-  box.addButton(Q(alert.buttonTitle), QMessageBox::AcceptRole);
-  if (autoDismiss_) QTimer::singleShot(0, &box, &QMessageBox::accept);
+  std::vector<QPushButton*> buttons;
+  std::vector<std::string> titles = alert.buttons;
+  if (titles.empty()) titles.push_back("OK");
+  for (const auto& title : titles)
+    buttons.push_back(box.addButton(Q(title), QMessageBox::ActionRole));
+  box.setDefaultButton(buttons.front());
+  box.setEscapeButton(buttons[static_cast<std::size_t>(alert.escapeAnswer())]);
+  if (alertAnswer_) {
+    // A negative answer leaves the box as Escape would.
+    if (int answer = alertAnswer_(alert); answer < 0)
+      QTimer::singleShot(0, &box, &QMessageBox::reject);
+    else
+      QTimer::singleShot(0, buttons[std::min<std::size_t>(answer, buttons.size() - 1)],
+                         &QPushButton::click);
+  }
   box.exec();
+  auto it = std::find(buttons.begin(), buttons.end(), box.clickedButton());
+  // Closed by other means than a button: the Escape answer.
+  return it == buttons.end() ? alert.escapeAnswer() : static_cast<int>(it - buttons.begin());
 }
 
 void QtToolkit::beep() {

@@ -5,6 +5,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,13 +18,21 @@ class MemoryToolkit : public Toolkit {
  public:
   // One step of a modal run, called with the window being run.
   using Step = std::function<void(Window&)>;
-  // Answers an alert; the default just presses its button.
-  using AlertHandler = std::function<void(const Alert&)>;
+  // Answers an alert with the index of the button pressed; without a handler the first (default)
+  // button is pressed.
+  using AlertHandler = std::function<int(const Alert&)>;
+
+  MemoryToolkit() = default;
+  MemoryToolkit(const MemoryToolkit&) = delete;
+  MemoryToolkit& operator=(const MemoryToolkit&) = delete;
 
   std::unique_ptr<Container> loadLayout(const std::string& path, std::string& error) override;
-  std::unique_ptr<Container> build(const LayoutNode& layout);
-  std::unique_ptr<TextField> createTextField(const Rect& frame, int tag) override;
-  void runAlert(const Alert& alert) override;
+  std::unique_ptr<Container> build(const LayoutNode& layout, const std::string& origin = {});
+  std::unique_ptr<Widget> createWidget(Kind kind, const Rect& frame, int tag) override;
+  // Deterministic metrics: 7 pixels for each ASCII character, 13 for any other (8 and 14 in
+  // bold), scaled by the point size against the default 13.
+  int textWidth(const std::string& text, const Font& font = {}) const override;
+  int runAlert(const Alert& alert) override;
   void beep() override { ++beeps_; }
 
   // Steps are consumed in order by modal runs, nested runs included: a run ends when a step stops
@@ -36,8 +45,15 @@ class MemoryToolkit : public Toolkit {
   int beeps() const { return beeps_; }
   int modalRuns() const { return modalRuns_; }
 
-  // Used by the memory windows.
+  // The widget that has the keyboard focus, or null.
+  Widget* focusedWidget() const { return focused_; }
+
+  // Used by the memory widgets.
   ModalResult runModalLoop(Window& window, const bool& running);
+  void setFocused(Widget* widget) { focused_ = widget; }
+  void adopt(Widget* widget) { live_.insert(widget); }
+  void forget(Widget* widget);
+  bool isLive(const Widget* widget) const { return live_.count(const_cast<Widget*>(widget)) != 0; }
 
  private:
   std::deque<Step> steps_;
@@ -45,6 +61,8 @@ class MemoryToolkit : public Toolkit {
   AlertHandler alertHandler_;
   int beeps_ = 0;
   int modalRuns_ = 0;
+  Widget* focused_ = nullptr;
+  std::set<Widget*> live_;
 };
 
 // What a user does, in one call each. All act on the first widget with the tag in `root`, and fail
@@ -55,7 +73,19 @@ bool Choose(Container& root, int tag, int index);  // selects a pop-up item and 
 // Types a whole new text: the formatter may refuse it (the field keeps its text, false). Then
 // the field's action runs, as when the user leaves the field.
 bool Type(Container& root, int tag, const std::string& text);
+// Types a whole new text and stays in the field: the edit is pending until the field ends editing
+// (Container::endEditing, Tab, or the field losing the focus).
+bool Edit(Container& root, int tag, const std::string& text);
 bool Step(Container& root, int tag, int value);  // sets a stepper (kept in range) and acts
+// One click on a stepper's up or down arrow: the value moves by the increment when it stays in
+// range; the action runs either way.
+bool StepUp(Container& root, int tag);
+bool StepDown(Container& root, int tag);
+// Tab: the focus moves from the focused widget to its next key view, ending its edit.
+bool Tab(Toolkit& toolkit);
+// The user leaves a modal window with Escape or its close box.
+bool PressEscape(Window& window);
+bool PressCloseBox(Window& window);
 
 // The last error description a formatter gave while typing into this memory text field.
 std::string LastFormatterError(const TextField& field);

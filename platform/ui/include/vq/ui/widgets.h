@@ -1,11 +1,20 @@
 // Toolkit-neutral widgets. Plug-in panels and windows talk only to these interfaces; a backend (the
 // in-memory one for tests, the Qt one for the real dialog) supplies the implementations. Every
 // widget has an integer tag, an enabled and a hidden state and at most one action.
+//
+// Coordinates: a frame is in pixels, relative to the parent container, with the origin at the top
+// left and y growing downwards. Row formulas that count from the bottom of a box convert once,
+// through FromBottomOrigin().
+//
+// Ownership: a container owns its children; a widget created in code belongs to its creator until
+// it is added to a container. An action is cut when its widget is destroyed, so a widget never
+// calls into a freed model, on any backend.
 #pragma once
 
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -24,14 +33,34 @@ enum class Kind {
   Label,
   Button,
   GroupBox,
-  TimePicker
+  TimePicker,
+  Image
 };
+
+// The kind's name in messages and layout code ("popup", "checkbox", ...) and back; nullopt for an
+// unknown name.
+const char* KindName(Kind kind);
+std::optional<Kind> KindFromName(const std::string& name);
 
 struct Rect {
   int x = 0;
   int y = 0;
   int width = 0;
   int height = 0;
+  friend bool operator==(const Rect&, const Rect&) = default;
+};
+
+// A frame given with the origin at the bottom left of a container `containerHeight` high, as the
+// row formulas of the panels count, turned into this layer's top-left frame.
+constexpr Rect FromBottomOrigin(const Rect& bottomOrigin, int containerHeight) {
+  return {bottomOrigin.x, containerHeight - bottomOrigin.y - bottomOrigin.height,
+          bottomOrigin.width, bottomOrigin.height};
+}
+
+// The font a text is measured in: the toolkit's control font, or a size and weight of it.
+struct Font {
+  int pointSize = 0;  // 0: the toolkit's default size for controls
+  bool bold = false;
 };
 
 enum class TextColor { Normal, Disabled };
@@ -59,6 +88,19 @@ class Widget {
   virtual Rect frame() const = 0;
   virtual void setFrame(const Rect& frame) = 0;
 
+  // Keyboard focus. focus() makes this widget the one that takes the keys (a text field starts
+  // editing); a hidden or disabled widget does not take it and answers false.
+  virtual bool focus() = 0;
+  virtual bool hasFocus() const = 0;
+  // The widget that Tab moves to from this one (null: the toolkit's order).
+  virtual void setNextKeyView(Widget* next) = 0;
+  virtual Widget* nextKeyView() const = 0;
+
+  // The layout file this widget was built from, empty for widgets created in code; binding
+  // errors name it with the outlet.
+  const std::string& layoutOrigin() const { return origin_; }
+  void setLayoutOrigin(std::string origin) { origin_ = std::move(origin); }
+
   // One action per widget; a new one replaces the old. Backends call it when the user acts.
   void setAction(Action action) { action_ = std::move(action); }
   bool hasAction() const { return static_cast<bool>(action_); }
@@ -73,11 +115,13 @@ class Widget {
  private:
   int tag_ = 0;
   std::string outlet_;
+  std::string origin_;
   Action action_;
 };
 
 class PopUp : public Widget {
  public:
+  static constexpr Kind kKind = Kind::PopUp;
   Kind kind() const override { return Kind::PopUp; }
   virtual void removeAllItems() = 0;
   // Adds an item with its title and the object it represents (a keyword, usually).
@@ -108,11 +152,13 @@ class StateButton : public Widget {
 
 class CheckBox : public StateButton {
  public:
+  static constexpr Kind kKind = Kind::CheckBox;
   Kind kind() const override { return Kind::CheckBox; }
 };
 
 class Radio : public StateButton {
  public:
+  static constexpr Kind kKind = Kind::Radio;
   Kind kind() const override { return Kind::Radio; }
 };
 
@@ -126,6 +172,7 @@ class Formatter {
 
 class TextField : public Widget {
  public:
+  static constexpr Kind kKind = Kind::TextField;
   Kind kind() const override { return Kind::TextField; }
   virtual std::string text() const = 0;
   // Sets the text from code; the formatter is not asked.
@@ -134,12 +181,15 @@ class TextField : public Widget {
   virtual void setFormatter(std::unique_ptr<Formatter> formatter) = 0;
   virtual Formatter* formatter() const = 0;
   virtual bool isSecure() const = 0;
-  virtual void focus() = 0;
-  virtual bool hasFocus() const = 0;
+  virtual void setSecure(bool secure) = 0;
+  // True while the user has changed the text since the field took the focus or last ended
+  // editing; ending the edit runs the action once.
+  virtual bool isEditing() const = 0;
 };
 
 class Stepper : public Widget {
  public:
+  static constexpr Kind kKind = Kind::Stepper;
   Kind kind() const override { return Kind::Stepper; }
   virtual int minimum() const = 0;
   virtual int maximum() const = 0;
@@ -147,10 +197,16 @@ class Stepper : public Widget {
   virtual int value() const = 0;
   // Kept within the range, as a stepper does.
   virtual void setValue(int value) = 0;
+  // The change of one arrow click (1 by default).
+  virtual int increment() const = 0;
+  virtual void setIncrement(int increment) = 0;
+  // Arrows only, no text: every click on an arrow runs the action, and a click that would leave
+  // the range runs it too with the value unchanged, so the model can beep.
 };
 
 class Label : public Widget {
  public:
+  static constexpr Kind kKind = Kind::Label;
   Kind kind() const override { return Kind::Label; }
   virtual std::string text() const = 0;
   virtual void setText(const std::string& text) = 0;
@@ -158,8 +214,20 @@ class Label : public Widget {
   virtual void setTextColor(TextColor color) = 0;
 };
 
+// A picture from an image file (PNG, or any format the toolkit reads).
+class ImageView : public Widget {
+ public:
+  static constexpr Kind kKind = Kind::Image;
+  Kind kind() const override { return Kind::Image; }
+  // False when the file cannot be read; the view is then empty.
+  virtual bool setImageFile(const std::string& path) = 0;
+  virtual const std::string& imageFile() const = 0;
+  virtual bool hasImage() const = 0;
+};
+
 class Button : public Widget {
  public:
+  static constexpr Kind kKind = Kind::Button;
   Kind kind() const override { return Kind::Button; }
   virtual std::string title() const = 0;
   virtual void setTitle(const std::string& title) = 0;
@@ -172,12 +240,18 @@ class Container : public Widget {
  public:
   // The direct children, in layout order.
   virtual std::vector<Widget*> children() const = 0;
-  // Takes ownership of a widget created in code (Toolkit::createTextField).
-  virtual void addChild(std::unique_ptr<Widget> child) = 0;
+  // Takes ownership of a widget created in code (Toolkit::create). A container or window cannot
+  // be added (they are roots); the call then answers null and the widget is destroyed. Otherwise
+  // the added widget.
+  virtual Widget* addChild(std::unique_ptr<Widget> child) = 0;
+  // Ends the edit of the text field inside this container that has the focus: its action runs when
+  // its text changed, and the field gives up the focus.
+  virtual void endEditing() = 0;
 
   // The first widget with that tag or outlet, searching nested containers; null when none.
   Widget* findByTag(int tag) const;
   Widget* findByOutlet(const std::string& outlet) const;
+  // The widget of that outlet when it is of kind T, else null (see Require for the checked form).
   template <class T>
   T* outletAs(const std::string& outlet) const {
     return dynamic_cast<T*>(findByOutlet(outlet));
@@ -186,6 +260,7 @@ class Container : public Widget {
 
 class GroupBox : public Container {
  public:
+  static constexpr Kind kKind = Kind::GroupBox;
   Kind kind() const override { return Kind::GroupBox; }
   virtual std::string title() const = 0;
   virtual void setTitle(const std::string& title) = 0;
@@ -193,19 +268,25 @@ class GroupBox : public Container {
 
 class View : public Container {
  public:
+  static constexpr Kind kKind = Kind::View;
   Kind kind() const override { return Kind::View; }
 };
 
-enum class ModalResult { Stopped, Aborted };
+// How a modal run ended. OK and Cancel are what the window's own code passed to stopModal();
+// Closed is the user leaving with Escape or the window's close box, which must take the window's
+// Cancel path; Aborted is a run that the toolkit ended (a test script that ran out).
+enum class ModalResult { OK, Cancel, Closed, Aborted };
 
 class Window : public Container {
  public:
+  static constexpr Kind kKind = Kind::Window;
   Kind kind() const override { return Kind::Window; }
   virtual std::string title() const = 0;
   virtual void setTitle(const std::string& title) = 0;
-  // Shows the window and runs a nested modal loop until stopModal() is called.
+  // Shows the window and runs a nested modal loop until stopModal() is called or the user closes
+  // the window; answers how it ended.
   virtual ModalResult runModal() = 0;
-  virtual void stopModal() = 0;
+  virtual void stopModal(ModalResult result = ModalResult::OK) = 0;
   virtual bool isRunningModal() const = 0;
   virtual void close() = 0;
   virtual bool isVisible() const = 0;
@@ -213,6 +294,7 @@ class Window : public Container {
 
 class TimePicker : public Widget {
  public:
+  static constexpr Kind kKind = Kind::TimePicker;
   Kind kind() const override { return Kind::TimePicker; }
   // Minutes since midnight, 0..1439.
   virtual int minutesOfDay() const = 0;
@@ -221,28 +303,76 @@ class TimePicker : public Widget {
 
 enum class AlertStyle { Warning, Informational, Critical };
 
+// An alert: a message, an informative text and one or more buttons, the first being the default
+// (Return). Escape presses `cancelButton`, or the last button when it is -1 and there are two or
+// more; an alert with one button answers 0 to Escape too.
 struct Alert {
   std::string message;
   std::string informativeText;
-  std::string buttonTitle;
+  std::vector<std::string> buttons;
   AlertStyle style = AlertStyle::Warning;
+  int cancelButton = -1;
+  // The button Escape answers with.
+  int escapeAnswer() const {
+    if (buttons.size() < 2) return 0;
+    if (cancelButton >= 0 && cancelButton < static_cast<int>(buttons.size())) return cancelButton;
+    return static_cast<int>(buttons.size()) - 1;
+  }
 };
 
-// The backend: builds widgets from layout files, runs alerts, beeps.
+// The backend: builds widgets from layout files or in code, measures text, runs alerts, beeps.
 class Toolkit {
  public:
   virtual ~Toolkit() = default;
   // Loads a layout file; nullptr and a message in `error` when it cannot be read.
   virtual std::unique_ptr<Container> loadLayout(const std::string& path, std::string& error) = 0;
-  // A text field created in code, at `frame`, to be added to a container.
-  virtual std::unique_ptr<TextField> createTextField(const Rect& frame, int tag) = 0;
-  // Runs an alert modally; answers when the user pressed its button.
-  virtual void runAlert(const Alert& alert) = 0;
+  // A widget of any kind created in code at `frame` (origin of its future parent); views and
+  // windows are roots of their own. Add it to a container to show it inside one.
+  virtual std::unique_ptr<Widget> createWidget(Kind kind, const Rect& frame, int tag) = 0;
+  template <class T>
+  std::unique_ptr<T> create(const Rect& frame, int tag = 0) {
+    return std::unique_ptr<T>(static_cast<T*>(createWidget(T::kKind, frame, tag).release()));
+  }
+  std::unique_ptr<TextField> createTextField(const Rect& frame, int tag) {
+    return create<TextField>(frame, tag);
+  }
+  // The width in pixels that `text` takes in `font` on one line.
+  virtual int textWidth(const std::string& text, const Font& font = {}) const = 0;
+  // Runs an alert modally; answers the index of the button the user pressed.
+  virtual int runAlert(const Alert& alert) = 0;
   virtual void beep() = 0;
 };
 
-// The kind named in layout files ("popup", "checkbox", ...); nullopt for an unknown name.
-std::optional<Kind> KindFromName(const std::string& name);
-const char* KindName(Kind kind);
+// Thrown when a panel binds a model to a widget that is missing or of another kind: a layout
+// that does not match its panel is a bug to be seen at once, not a control that does nothing.
+class BindingError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The message of a binding error: "<layout>: outlet \"<name>\" ...".
+std::string DescribeWidget(const Widget& widget);
+
+// Checks that `widget` is of kind T (null allowed when `allowNull`); throws BindingError naming
+// its layout file and outlet otherwise.
+template <class T>
+T* Require(Widget* widget, bool allowNull = true) {
+  if (!widget) {
+    if (allowNull) return nullptr;
+    throw BindingError(std::string("missing widget, expected a ") + KindName(T::kKind));
+  }
+  if (auto* typed = dynamic_cast<T*>(widget)) return typed;
+  throw BindingError(DescribeWidget(*widget) + " is a " + KindName(widget->kind()) +
+                     ", expected a " + KindName(T::kKind));
+}
+// The outlet of `root` as a T; throws BindingError when the outlet is missing or of another kind.
+template <class T>
+T& Require(const Container& root, const std::string& outlet) {
+  Widget* widget = root.findByOutlet(outlet);
+  if (!widget)
+    throw BindingError(root.layoutOrigin() + ": no outlet \"" + outlet + "\", expected a " +
+                       KindName(T::kKind));
+  return *Require<T>(widget, false);
+}
 
 }  // namespace vq::ui

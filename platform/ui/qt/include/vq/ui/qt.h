@@ -1,7 +1,13 @@
 // The Qt 6 Widgets backend: the same widgets and layout files on real Qt widgets.
 // A QApplication must exist before widgets are built.
+//
+// Ownership: the wrapper of a root widget (a loaded layout, or a widget created in code and never
+// added to a container) deletes its Qt widget, even when the host has re-parented it into its own
+// window; widgets inside a container die with the container's Qt widget. Every signal connection
+// has the wrapper's own context object as receiver, so no Qt signal reaches a destroyed wrapper.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -15,22 +21,29 @@ namespace vq::ui::qt {
 class QtToolkit : public Toolkit {
  public:
   std::unique_ptr<Container> loadLayout(const std::string& path, std::string& error) override;
-  std::unique_ptr<Container> build(const LayoutNode& layout);
-  std::unique_ptr<TextField> createTextField(const Rect& frame, int tag) override;
-  void runAlert(const Alert& alert) override;
+  std::unique_ptr<Container> build(const LayoutNode& layout, const std::string& origin = {});
+  std::unique_ptr<Widget> createWidget(Kind kind, const Rect& frame, int tag) override;
+  int textWidth(const std::string& text, const Font& font = {}) const override;
+  int runAlert(const Alert& alert) override;
   void beep() override;
 
-  // Called with every alert before it is shown; tests use it to see and close alerts.
+  // Called with every alert before it is shown; tests use it to see alerts.
   void setAlertObserver(std::function<void(const Alert&)> observer) {
     alertObserver_ = std::move(observer);
   }
-  // The alert box is closed right after it opens instead of waiting for the user (tests).
-  void setAutoDismissAlerts(bool on) { autoDismiss_ = on; }
+  // Tests: the real alert box opens and is answered at once with the button this chooses
+  // (a negative answer: Escape).
+  void setAlertAnswer(std::function<int(const Alert&)> answer) { alertAnswer_ = std::move(answer); }
+  // Tests: every alert box is answered at once with its default (first) button.
+  void setAutoDismissAlerts(bool on) {
+    alertAnswer_ = on ? std::function<int(const Alert&)>([](const Alert&) { return 0; })
+                      : std::function<int(const Alert&)>();
+  }
   int beeps() const { return beeps_; }
 
  private:
   std::function<void(const Alert&)> alertObserver_;
-  bool autoDismiss_ = false;
+  std::function<int(const Alert&)> alertAnswer_;
   int beeps_ = 0;
 };
 
