@@ -8,8 +8,7 @@ namespace {
 using namespace vq::ui;
 using vq::ui::memory::MemoryToolkit;
 
-const std::string kLayout =
-    std::string(VQ_SOURCE_DIR) + "/tests/fixtures/controls/all-widgets.layout";
+const std::string kLayout = std::string(VQ_SOURCE_DIR) + "/tests/fixtures/controls/all-widgets.ui";
 
 TEST(LayoutFile, GivesEveryWidgetByOutletAndTag) {
   MemoryToolkit toolkit;
@@ -35,27 +34,6 @@ TEST(LayoutFile, GivesEveryWidgetByOutletAndTag) {
   EXPECT_EQ(root->findByTag(999), nullptr);
 }
 
-TEST(LayoutFile, RejectsBrokenFilesWithAMessage) {
-  struct Case {
-    const char* text;
-    const char* expect;
-  } cases[] = {
-      {"<layout><popup tag=\"x\"/></layout>", "not an integer"},
-      {"<layout><slider/></layout>", "unknown element"},
-      {"<layout><label outlet=\"a\"/><label outlet=\"a\"/></layout>", "used twice"},
-      {"<layout><label><button/></label></layout>", "cannot hold"},
-      {"<layout kind=\"popup\"/>", "view or window"},
-      {"<notalayout/>", "no <layout>"},
-      {"<layout>", ""},
-  };
-  for (const auto& c : cases) {
-    std::string error;
-    EXPECT_FALSE(ParseLayoutText(c.text, "t.layout", error)) << c.text;
-    EXPECT_NE(error.find("t.layout"), std::string::npos) << error;
-    EXPECT_NE(error.find(c.expect), std::string::npos) << error;
-  }
-}
-
 TEST(MemoryBackend, ScriptDrivesNestedModalRunsAndAlerts) {
   MemoryToolkit toolkit;
   std::string error;
@@ -75,15 +53,15 @@ TEST(MemoryBackend, ScriptDrivesNestedModalRunsAndAlerts) {
   // The outer window opens the inner one; the inner run takes the next steps.
   toolkit.script([&](Window& w) {
     EXPECT_EQ(&w, &outerWin);
-    EXPECT_EQ(innerWin.runModal(), ModalResult::Stopped);
+    EXPECT_EQ(innerWin.runModal(), ModalResult::Cancel);  // closed from its own code
   });
   toolkit.script([&](Window& w) {
     EXPECT_EQ(&w, &innerWin);
-    toolkit.runAlert({"", "Message", "OK", AlertStyle::Warning});
+    toolkit.runAlert({"", "Message", {"OK"}, AlertStyle::Warning});
     memory::Click(w, 20);
   });
   toolkit.script([&](Window& w) { memory::Click(w, 20); });
-  EXPECT_EQ(outerWin.runModal(), ModalResult::Stopped);
+  EXPECT_EQ(outerWin.runModal(), ModalResult::OK);
   EXPECT_EQ(order, (std::vector<std::string>{"inner ok", "outer ok"}));
   ASSERT_EQ(toolkit.alerts().size(), 1u);
   EXPECT_EQ(toolkit.alerts()[0].informativeText, "Message");

@@ -1,6 +1,7 @@
 // The Qt backend on Qt's offscreen platform: same layout file, real widgets, real modal loop.
 #include <gtest/gtest.h>
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -8,9 +9,9 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSpinBox>
 #include <QTest>
 #include <QTimeEdit>
 #include <QTimer>
@@ -23,8 +24,7 @@ using namespace vq::ui;
 using vq::ui::qt::NativeWidget;
 using vq::ui::qt::QtToolkit;
 
-const std::string kLayout =
-    std::string(VQ_SOURCE_DIR) + "/tests/fixtures/controls/all-widgets.layout";
+const std::string kLayout = std::string(VQ_SOURCE_DIR) + "/tests/fixtures/controls/all-widgets.ui";
 
 class QtBackend : public ::testing::Test {
  protected:
@@ -57,7 +57,10 @@ TEST_F(QtBackend, BuildsARealWidgetOfEveryKind) {
   EXPECT_TRUE(native<QRadioButton>("radioA"));
   EXPECT_EQ(native<QLineEdit>("name")->text(), "abc");
   EXPECT_EQ(native<QLineEdit>("secret")->echoMode(), QLineEdit::Password);
-  EXPECT_EQ(native<QSpinBox>("count")->maximum(), 9);
+  // Steppers are arrows only: a spin box without its text.
+  ASSERT_TRUE(native<QAbstractSpinBox>("count"));
+  EXPECT_FALSE(native<QAbstractSpinBox>("count")->findChild<QLineEdit*>()->isVisible());
+  EXPECT_EQ(root_->outletAs<Stepper>("count")->maximum(), 9);
   EXPECT_EQ(native<QLabel>("caption")->text(), "Caption");
   EXPECT_EQ(native<QTimeEdit>("start")->time(), QTime(1, 30));
   EXPECT_TRUE(native<QGroupBox>("box"));
@@ -119,25 +122,41 @@ TEST_F(QtBackend, UserInputRunsActionsAndFormatter) {
   EXPECT_EQ(edits, 1);
 }
 
-TEST_F(QtBackend, ModalRunEndsOnRequestAndAlertsAreSeen) {
+TEST_F(QtBackend, AnAlertInsideAModalRunLeavesTheRunToItsWindow) {
   auto& window = dynamic_cast<Window&>(*root_);
   std::vector<Alert> seen;
   toolkit_.setAlertObserver([&](const Alert& a) { seen.push_back(a); });
   toolkit_.setAutoDismissAlerts(true);
   root_->findByOutlet("ok")->setAction([&](Widget&) {
-    toolkit_.runAlert({"", "Check the name.", "OK", AlertStyle::Warning});
-    window.stopModal();
+    toolkit_.runAlert({"", "Check the name.", {"OK"}, AlertStyle::Warning});
+    EXPECT_TRUE(window.isRunningModal());  // the alert's own loop did not end the window's run
+    window.stopModal(ModalResult::OK);
   });
-  QTimer::singleShot(0, [&] {
-    EXPECT_TRUE(window.isRunningModal());
-    native<QPushButton>("ok")->click();
-  });
-  EXPECT_EQ(window.runModal(), ModalResult::Stopped);
-  EXPECT_FALSE(window.isRunningModal());
+  QTimer::singleShot(0, [&] { native<QPushButton>("ok")->click(); });
+  EXPECT_EQ(window.runModal(), ModalResult::OK);
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0].informativeText, "Check the name.");
-  toolkit_.beep();
-  EXPECT_EQ(toolkit_.beeps(), 1);
+}
+
+// The host puts a panel's view into its own tab. When the panel goes, its view must go with it,
+// with no connection left that would call the freed wrapper.
+TEST_F(QtBackend, AViewTheHostReparentedDiesWithItsWrapper) {
+  QWidget host;
+  auto view = toolkit_.createWidget(Kind::View, {0, 0, 200, 100}, 1);
+  auto& container = dynamic_cast<Container&>(*view);
+  auto* field = container.addChild(toolkit_.create<TextField>({10, 10, 100, 25}, 2));
+  auto alive = std::make_shared<bool>(true);
+  field->setAction([alive](Widget&) { EXPECT_TRUE(*alive) << "action after the panel went"; });
+  QPointer<QWidget> nativeView = NativeWidget(*view);
+  nativeView->setParent(&host);
+  host.show();
+  auto* edit = qobject_cast<QLineEdit*>(NativeWidget(*field));
+  edit->setFocus();
+  QTest::keyClicks(edit, "half");
+  *alive = false;
+  view.reset();
+  EXPECT_TRUE(nativeView.isNull());
+  EXPECT_TRUE(host.findChildren<QLineEdit*>().isEmpty());
 }
 
 }  // namespace

@@ -421,8 +421,12 @@ std::unique_ptr<Widget> MakeWidget(QtToolkit& toolkit, Kind kind) {
       return std::make_unique<QtTextField>(toolkit, new QLineEdit);
     case Kind::Stepper:
       return std::make_unique<QtStepper>(toolkit, new ArrowStepper);
-    case Kind::Label:
-      return std::make_unique<QtLabel>(toolkit, new QLabel);
+    case Kind::Label: {
+      // Texts come from string tables and the PPD: shown as they are, never as rich text.
+      auto* native = new QLabel;
+      native->setTextFormat(Qt::PlainText);
+      return std::make_unique<QtLabel>(toolkit, native);
+    }
     case Kind::Image:
       return std::make_unique<QtImage>(toolkit, new QLabel);
     case Kind::Button:

@@ -1,16 +1,30 @@
-// Layout files: the widgets of one panel or window, each named by outlet and tag.
+// Layout files: the widgets of one panel or setup window, each named by outlet and tag, stored as
+// Qt Designer .ui files so that they can be opened and edited in Designer. Every backend reads
+// them through this parser (pugixml), which accepts a documented subset of the format:
 //
-// Format (XML, read with pugixml by every backend):
-//   <layout kind="view|window" title="..." width="480" height="300">
-//     <popup outlet="paperType" tag="101" x="10" y="10" width="200" height="25">
-//       <item title="Plain" object="Plain"/>
-//     </popup>
-//     <checkbox outlet="staple" tag="102" title="Staple" state="0"/>
-//     <radio .../> <textfield ... text="" secure="false"/> <stepper ... min="0" max="10"
-//     value="0"/> <label ... text="..."/> <button ... title="OK"/> <timepicker ... minutes="0"/>
-//     <groupbox outlet="box" tag="200" title="..."> ...children... </groupbox>
-//   </layout>
-// Attributes other than outlet, tag and the frame are kept as text for the backend to read.
+//   <ui version="4.0">
+//    <widget class="QDialog" name="SetupWindow">        QWidget: a panel, QDialog: a window
+//     <property name="geometry"><rect><x>0</x><y>0</y><width>300</width><height>150</height>
+//      </rect></property>
+//     <property name="windowTitle"><string>Setup</string></property>
+//     <widget class="QComboBox" name="paper">           name = outlet
+//      <property name="vqTag" stdset="0"><number>101</number></property>
+//      <item><property name="text"><string>Plain</string></property></item>
+//      <property name="vqObjects" stdset="0"><stringlist><string>Plain</string></stringlist>
+//      </property>
+//     </widget>
+//    </widget>
+//   </ui>
+//
+// Widgets sit at fixed positions (geometry: pixels, top left origin, relative to the parent); a Qt
+// <layout> is refused. Classes: QComboBox, QCheckBox, QRadioButton, QLineEdit, QSpinBox, QLabel
+// (an image when it has a pixmap), QPushButton, QGroupBox, QTimeEdit; platform/ui/README.md lists
+// the properties read. A bad value of a property read here is an error naming the file and the
+// outlet; properties this layer does not use (font, toolTip, ...) are ignored.
+//
+// The parsed tree keeps the attributes of each kind as normalised text, every one present (Qt's
+// default when the file leaves it out): booleans "true"/"false", state "0"/"1", integers in
+// decimal. See platform/ui/README.md for the attribute names of each kind.
 #pragma once
 
 #include <map>
@@ -37,13 +51,14 @@ struct LayoutNode {
   std::vector<LayoutNode> children;
 
   std::string attribute(const std::string& name, const std::string& fallback = {}) const;
+  // `fallback` when the attribute is absent or (in a node built in code) not of that type.
   int intAttribute(const std::string& name, int fallback) const;
   bool boolAttribute(const std::string& name, bool fallback) const;
 };
 
-// Reads and checks a layout: the root is a view or a window, every element is a known widget kind,
-// tags and frame values are integers, outlets are unique. nullopt and a message naming the file on
-// failure.
+// Reads and checks a .ui layout. nullopt and a message on failure: "<file>: <what>", or
+// "<file>: outlet \"<name>\": <what>" when it concerns one widget. Pixmap paths are resolved
+// against the folder of `path` (of `origin` for a text).
 std::optional<LayoutNode> ParseLayoutFile(const std::string& path, std::string& error);
 std::optional<LayoutNode> ParseLayoutText(const std::string& text, const std::string& origin,
                                           std::string& error);
