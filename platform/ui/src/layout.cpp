@@ -14,17 +14,6 @@ namespace vq::ui {
 
 namespace {
 
-struct NameKind {
-  const char* name;
-  Kind kind;
-};
-
-constexpr NameKind kKinds[] = {
-    {"view", Kind::View},         {"window", Kind::Window},         {"popup", Kind::PopUp},
-    {"checkbox", Kind::CheckBox}, {"radio", Kind::Radio},           {"textfield", Kind::TextField},
-    {"stepper", Kind::Stepper},   {"label", Kind::Label},           {"button", Kind::Button},
-    {"groupbox", Kind::GroupBox}, {"timepicker", Kind::TimePicker}, {"image", Kind::Image}};
-
 // The Designer classes a layout may use below its top-level widget. A QLabel with a pixmap
 // becomes an image once its properties are known.
 struct ClassKind {
@@ -484,18 +473,6 @@ std::optional<LayoutNode> Parse(const std::string& text, const std::string& orig
 
 }  // namespace
 
-std::optional<Kind> KindFromName(const std::string& name) {
-  for (const auto& entry : kKinds)
-    if (name == entry.name) return entry.kind;
-  return std::nullopt;
-}
-
-const char* KindName(Kind kind) {
-  for (const auto& entry : kKinds)
-    if (entry.kind == kind) return entry.name;
-  return "?";
-}
-
 std::string LayoutNode::attribute(const std::string& name, const std::string& fallback) const {
   auto it = attributes.find(name);
   return it == attributes.end() ? fallback : it->second;
@@ -533,24 +510,6 @@ std::optional<LayoutNode> ParseLayoutFile(const std::string& path, std::string& 
 std::optional<LayoutNode> ParseLayoutText(const std::string& text, const std::string& origin,
                                           std::string& error) {
   return Parse(text, origin, error);
-}
-
-Widget* Container::findByTag(int tag) const {
-  for (Widget* child : children()) {
-    if (child->tag() == tag) return child;
-    if (auto* nested = dynamic_cast<Container*>(child))
-      if (Widget* found = nested->findByTag(tag)) return found;
-  }
-  return nullptr;
-}
-
-Widget* Container::findByOutlet(const std::string& outlet) const {
-  for (Widget* child : children()) {
-    if (child->outlet() == outlet) return child;
-    if (auto* nested = dynamic_cast<Container*>(child))
-      if (Widget* found = nested->findByOutlet(outlet)) return found;
-  }
-  return nullptr;
 }
 
 }  // namespace vq::ui
