@@ -471,6 +471,75 @@ std::optional<LayoutNode> Parse(const std::string& text, const std::string& orig
   return node;
 }
 
+std::unique_ptr<Widget> BuildWidget(Toolkit& toolkit, const LayoutNode& node,
+                                    const std::string& origin) {
+  std::unique_ptr<Widget> widget = toolkit.createWidget(node.kind, {}, node.tag);
+  switch (node.kind) {
+    case Kind::PopUp: {
+      auto& popup = static_cast<PopUp&>(*widget);
+      for (const auto& item : node.items) popup.addItem(item.title, item.object);
+      break;
+    }
+    case Kind::CheckBox:
+    case Kind::Radio: {
+      auto& button = static_cast<StateButton&>(*widget);
+      button.setTitle(node.attribute("title"));
+      button.setState(node.intAttribute("state", 0));
+      break;
+    }
+    case Kind::TextField: {
+      auto& field = static_cast<TextField&>(*widget);
+      field.setText(node.attribute("text"));
+      field.setSecure(node.boolAttribute("secure", false));
+      break;
+    }
+    case Kind::Stepper: {
+      auto& stepper = static_cast<Stepper&>(*widget);
+      stepper.setRange(node.intAttribute("min", 0), node.intAttribute("max", 100));
+      stepper.setValue(node.intAttribute("value", 0));
+      stepper.setIncrement(node.intAttribute("increment", 1));
+      break;
+    }
+    case Kind::Label:
+      static_cast<Label&>(*widget).setText(node.attribute("text"));
+      break;
+    case Kind::Image:
+      if (auto image = node.attribute("image"); !image.empty())
+        static_cast<ImageView&>(*widget).setImageFile(image);
+      break;
+    case Kind::Button:
+      static_cast<Button&>(*widget).setTitle(node.attribute("title"));
+      break;
+    case Kind::TimePicker:
+      static_cast<TimePicker&>(*widget).setMinutesOfDay(node.intAttribute("minutes", 0));
+      break;
+    case Kind::GroupBox:
+    case Kind::View:
+    case Kind::Window: {
+      if (node.kind == Kind::GroupBox)
+        static_cast<GroupBox&>(*widget).setTitle(node.attribute("title"));
+      if (node.kind == Kind::Window)
+        static_cast<Window&>(*widget).setTitle(node.attribute("title"));
+      auto& container = static_cast<Container&>(*widget);
+      for (const auto& child : node.children)
+        container.addChild(BuildWidget(toolkit, child, origin));
+      break;
+    }
+  }
+  widget->setTag(node.tag);
+  widget->setOutlet(node.outlet);
+  widget->setLayoutOrigin(origin);
+  Rect frame = node.frame;
+  if (frame.width == 0 && frame.height == 0) {
+    frame.width = node.intAttribute("width", 0);
+    frame.height = node.intAttribute("height", 0);
+  }
+  widget->setFrame(frame);
+  widget->setEnabled(node.boolAttribute("enabled", true));
+  widget->setHidden(node.boolAttribute("hidden", false));
+  return widget;
+}
+
 }  // namespace
 
 std::string LayoutNode::attribute(const std::string& name, const std::string& fallback) const {
@@ -510,6 +579,13 @@ std::optional<LayoutNode> ParseLayoutFile(const std::string& path, std::string& 
 std::optional<LayoutNode> ParseLayoutText(const std::string& text, const std::string& origin,
                                           std::string& error) {
   return Parse(text, origin, error);
+}
+
+std::unique_ptr<Container> BuildLayout(Toolkit& toolkit, const LayoutNode& layout,
+                                       const std::string& origin) {
+  if (layout.kind != Kind::View && layout.kind != Kind::Window) return nullptr;
+  auto widget = BuildWidget(toolkit, layout, origin);
+  return std::unique_ptr<Container>(static_cast<Container*>(widget.release()));
 }
 
 }  // namespace vq::ui

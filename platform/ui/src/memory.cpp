@@ -344,75 +344,6 @@ std::unique_ptr<Widget> MakeWidget(MemoryToolkit& toolkit, Kind kind) {
   return nullptr;
 }
 
-std::unique_ptr<Widget> BuildWidget(MemoryToolkit& toolkit, const LayoutNode& node,
-                                    const std::string& origin) {
-  std::unique_ptr<Widget> widget = MakeWidget(toolkit, node.kind);
-  switch (node.kind) {
-    case Kind::PopUp: {
-      auto& popup = static_cast<PopUp&>(*widget);
-      for (const auto& item : node.items) popup.addItem(item.title, item.object);
-      break;
-    }
-    case Kind::CheckBox:
-    case Kind::Radio: {
-      auto& button = static_cast<StateButton&>(*widget);
-      button.setTitle(node.attribute("title"));
-      button.setState(node.intAttribute("state", 0));
-      break;
-    }
-    case Kind::TextField: {
-      auto& field = static_cast<TextField&>(*widget);
-      field.setText(node.attribute("text"));
-      field.setSecure(node.boolAttribute("secure", false));
-      break;
-    }
-    case Kind::Stepper: {
-      auto& stepper = static_cast<Stepper&>(*widget);
-      stepper.setRange(node.intAttribute("min", 0), node.intAttribute("max", 100));
-      stepper.setValue(node.intAttribute("value", 0));
-      stepper.setIncrement(node.intAttribute("increment", 1));
-      break;
-    }
-    case Kind::Label:
-      static_cast<Label&>(*widget).setText(node.attribute("text"));
-      break;
-    case Kind::Image:
-      if (auto image = node.attribute("image"); !image.empty())
-        static_cast<ImageView&>(*widget).setImageFile(image);
-      break;
-    case Kind::Button:
-      static_cast<Button&>(*widget).setTitle(node.attribute("title"));
-      break;
-    case Kind::TimePicker:
-      static_cast<TimePicker&>(*widget).setMinutesOfDay(node.intAttribute("minutes", 0));
-      break;
-    case Kind::GroupBox:
-    case Kind::View:
-    case Kind::Window: {
-      if (node.kind == Kind::GroupBox)
-        static_cast<GroupBox&>(*widget).setTitle(node.attribute("title"));
-      if (node.kind == Kind::Window)
-        static_cast<Window&>(*widget).setTitle(node.attribute("title"));
-      auto& container = static_cast<Container&>(*widget);
-      for (const auto& child : node.children)
-        container.addChild(BuildWidget(toolkit, child, origin));
-      break;
-    }
-  }
-  widget->setTag(node.tag);
-  widget->setOutlet(node.outlet);
-  widget->setLayoutOrigin(origin);
-  Rect frame = node.frame;
-  if (frame.width == 0 && frame.height == 0) {
-    frame.width = node.intAttribute("width", 0);
-    frame.height = node.intAttribute("height", 0);
-  }
-  widget->setFrame(frame);
-  widget->setEnabled(node.boolAttribute("enabled", true));
-  widget->setHidden(node.boolAttribute("hidden", false));
-  return widget;
-}
-
 template <class T>
 T* Usable(Container& root, int tag) {
   Widget* widget = root.findByTag(tag);
@@ -427,13 +358,7 @@ bool IsWide(unsigned char lead) { return lead >= 0x80; }
 std::unique_ptr<Container> MemoryToolkit::loadLayout(const std::string& path, std::string& error) {
   auto layout = ParseLayoutFile(path, error);
   if (!layout) return nullptr;
-  return build(*layout, path);
-}
-
-std::unique_ptr<Container> MemoryToolkit::build(const LayoutNode& layout,
-                                                const std::string& origin) {
-  auto widget = BuildWidget(*this, layout, origin);
-  return std::unique_ptr<Container>(static_cast<Container*>(widget.release()));
+  return BuildLayout(*this, *layout, path);
 }
 
 std::unique_ptr<Widget> MemoryToolkit::createWidget(Kind kind, const Rect& frame, int tag) {

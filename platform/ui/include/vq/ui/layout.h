@@ -28,6 +28,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -62,5 +63,11 @@ struct LayoutNode {
 std::optional<LayoutNode> ParseLayoutFile(const std::string& path, std::string& error);
 std::optional<LayoutNode> ParseLayoutText(const std::string& text, const std::string& origin,
                                           std::string& error);
+
+// Builds the widgets of a parsed layout with `toolkit` (every backend creates its own widgets
+// through Toolkit::createWidget); each widget remembers `origin` for binding errors. Null when the
+// root is not a view or a window.
+std::unique_ptr<Container> BuildLayout(Toolkit& toolkit, const LayoutNode& layout,
+                                       const std::string& origin);
 
 }  // namespace vq::ui

@@ -27,7 +27,6 @@ class MemoryToolkit : public Toolkit {
   MemoryToolkit& operator=(const MemoryToolkit&) = delete;
 
   std::unique_ptr<Container> loadLayout(const std::string& path, std::string& error) override;
-  std::unique_ptr<Container> build(const LayoutNode& layout, const std::string& origin = {});
   std::unique_ptr<Widget> createWidget(Kind kind, const Rect& frame, int tag) override;
   // Deterministic metrics: 7 pixels for each ASCII character, 13 for any other (8 and 14 in
   // bold), scaled by the point size against the default 13.

@@ -21,7 +21,6 @@ namespace vq::ui::qt {
 class QtToolkit : public Toolkit {
  public:
   std::unique_ptr<Container> loadLayout(const std::string& path, std::string& error) override;
-  std::unique_ptr<Container> build(const LayoutNode& layout, const std::string& origin = {});
   std::unique_ptr<Widget> createWidget(Kind kind, const Rect& frame, int tag) override;
   int textWidth(const std::string& text, const Font& font = {}) const override;
   int runAlert(const Alert& alert) override;
