@@ -2,6 +2,7 @@
 // refuse, conflict marks, and installable options.
 #include "fixture.h"
 #include "pde/controls/InstallableControl.h"
+#include "vq/text.h"
 
 namespace testpanel {
 namespace {
@@ -29,12 +30,12 @@ TEST_F(ChoiceTest, RadioPairTurnsTheOtherOffAndReappliesItsRules) {
   ASSERT_TRUE(mem::Click(*view_, kGroupID));
   EXPECT_EQ(group->state(), 1);
   EXPECT_EQ(sort->state(), 0);
-  EXPECT_EQ(panel_->radios.GetcurRadio(), 1);
+  EXPECT_EQ(panel_->radios->GetcurRadio(), 1);
   EXPECT_TRUE(view_->findByTag(kNameLabelID)->isHidden());
   // Back to the first: the second turns itself off and shows the label again.
   ASSERT_TRUE(mem::Click(*view_, kSortID));
   EXPECT_EQ(group->state(), 0);
-  EXPECT_EQ(panel_->radios.GetcurRadio(), 0);
+  EXPECT_EQ(panel_->radios->GetcurRadio(), 0);
   EXPECT_FALSE(view_->findByTag(kNameLabelID)->isHidden());
   EXPECT_EQ(panel_->nameLabel->hideCount(), 0);
   // Clicking the current button changes nothing.
@@ -166,7 +167,44 @@ TEST_F(ChoiceTest, PPDListWithoutConstraintTableStaysEmpty) {
   EXPECT_FALSE(list.InitializeCtrl(bundle_.get(), host_->ppdFile()));
   EXPECT_EQ(list.GetControlBlkPtr(), nullptr);
   EXPECT_FALSE(list.GetValueToPreset());
-  EXPECT_TRUE(list.SetControlValueToUI());
+  // Nothing to show: the list keeps the selection it had.
+  auto* widget = view_->outletAs<vq::ui::PopUp>("punch");
+  const int selected = widget->selectedIndex();
+  list.SetControlValueToUI();
+  EXPECT_EQ(widget->selectedIndex(), selected);
+}
+
+// A Shift_JIS PPD: the check box's title and summary come out as UTF-8, and the summary's 23-byte
+// limit counts the decoded bytes.
+TEST(PPDCheckBoxSummary, DecodesTheChoiceText) {
+  std::unique_ptr<ppd_file_t, decltype(&ppdClose)> ppd(
+      ppdOpenFile((kFixtures + "/sjis-checkbox.ppd").c_str()), &ppdClose);
+  ASSERT_TRUE(ppd);
+  vq::ui::memory::MemoryToolkit toolkit;
+  auto widget = toolkit.create<vq::ui::CheckBox>({0, 0, 200, 20}, 1);
+  PPDCheckBox box;
+  box.CreateControl(widget.get(), "VQSort", &kPPDCheckIni, nullptr, nullptr,
+                    vq::prefs::Domain::CurrentUser);
+  ASSERT_TRUE(box.InitializeCtrl(nullptr, ppd.get()));
+  EXPECT_EQ(box.titleText(), "ソート");
+  EXPECT_EQ(widget->title(), "ソート");
+  struct Case {
+    const char* value;
+    std::string summary;
+  } cases[] = {
+      {"1", "ソートする"},  // 15 bytes: whole
+      // 42 bytes decoded (28 in Shift_JIS): too long for the summary, shown empty.
+      {"0", ""},
+  };
+  for (const auto& c : cases) {
+    box.ConvertFromPreferenceString(c.value);
+    vq::host::SummaryInfo summary;
+    box.GetSummaryText(summary);
+    ASSERT_EQ(summary.order, std::vector<std::string>{"ソート"}) << c.value;
+    const std::string& text = summary.entries["ソート"];
+    EXPECT_TRUE(vq::text::IsValidUtf8(text)) << c.value;
+    EXPECT_EQ(text, c.summary) << c.value;
+  }
 }
 
 }  // namespace

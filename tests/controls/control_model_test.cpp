@@ -3,6 +3,7 @@
 #include <grp.h>
 
 #include <cstring>
+#include <functional>
 
 #include "fixture.h"
 #include "secblobenc/secblobenc.h"
@@ -21,7 +22,7 @@ struct Loose {
   std::unique_ptr<vq::ui::Container> view;
   Loose() {
     std::string error;
-    view = toolkit.loadLayout(kFixtures + "/TestPanel.bundle/TestPanel.layout", error);
+    view = toolkit.loadLayout(kFixtures + "/TestPanel.bundle/TestPanel.ui", error);
   }
 };
 
@@ -219,8 +220,12 @@ TEST_F(ControlsTest, LegacyStoreOnOlderHostsOnly) {
   oldHost.release = "19.6.0";
   vqpde::ResetGestaltCacheForTesting();
   auto modern = MakePanel();
+  modern->name->ConvertFromPreferenceString("Bob");
   EXPECT_TRUE(modern->name->SetValueToPreference());
   EXPECT_FALSE(modern->name->GetValueFromPreference());
+  auto untouched = vq::prefs::PreferenceFile::ReadFile(tmp_ + "/user/prefs", error);
+  ASSERT_TRUE(untouched) << error;
+  EXPECT_EQ(untouched->at(std::string("TestQueue") + kNameRef), "Ann");
 }
 
 TEST_F(ControlsTest, RegistrationAndLookupByTag) {
@@ -245,13 +250,150 @@ TEST_F(ControlsTest, RegistrationAndLookupByTag) {
 
   // A control of a sub-window is found through the window.
   std::string error;
-  SetupWindow window(
-      toolkit_.loadLayout(kFixtures + "/TestPanel.bundle/SetupWindow.layout", error));
+  SetupWindow window(toolkit_.loadLayout(kFixtures + "/TestPanel.bundle/SetupWindow.ui", error));
   panel.RunTimeAddNewWindow(&window);
   EXPECT_EQ(panel.GetPanelControl(&kDigitsID), window.digits);
   const ControlID unknown = 999;
   EXPECT_EQ(panel.GetPanelControl(&unknown), nullptr);
   EXPECT_EQ(window.GetParentWnd(), &panel);
+}
+
+// A layout that does not match its panel fails at creation, naming the file and the outlet, for
+// every kind of control; a missing widget stays allowed (the panel releases such a control).
+TEST(Binding, AWidgetOfAnotherKindIsAnErrorNamingLayoutAndOutlet) {
+  Loose loose;
+  ASSERT_TRUE(loose.view);
+  const Domain user = Domain::CurrentUser;
+  using Bind = std::function<void(vq::ui::Widget*)>;
+  struct Case {
+    const char* outlet;
+    const char* what;
+    Bind bind;
+  } cases[] = {
+      {"duplex", "check box as pop-up",
+       [&](vq::ui::Widget* w) {
+         PopupControl().CreateControl(w, &kPaperIni, nullptr, nullptr, user);
+       }},
+      {"duplex", "check box as PPD pop-up",
+       [&](vq::ui::Widget* w) {
+         PPDPopupControl().CreateControl(w, "VQPunch", &kPPDListIni, nullptr, nullptr, user,
+                                         nullptr);
+       }},
+      {"paper", "pop-up as check box",
+       [&](vq::ui::Widget* w) {
+         CheckBox().CreateControl(w, &kDuplexIni, nullptr, nullptr, user);
+       }},
+      {"paper", "pop-up as PPD check box",
+       [&](vq::ui::Widget* w) {
+         PPDCheckBox().CreateControl(w, "VQFold", &kPPDCheckIni, nullptr, nullptr, user);
+       }},
+      {"duplex", "check box as radio",
+       [&](vq::ui::Widget* w) {
+         RadioButton().CreateControl(w, &kSortIni, nullptr, nullptr, user);
+       }},
+      {"sort", "radio as check box",
+       [&](vq::ui::Widget* w) {
+         CheckBox().CreateControl(w, &kDuplexIni, nullptr, nullptr, user);
+       }},
+      {"paper", "pop-up as text field",
+       [&](vq::ui::Widget* w) {
+         TextEditCtrl().CreateControl(w, &kNameIni, nullptr, nullptr, user, nullptr);
+       }},
+      {"copies", "stepper as PPD text field",
+       [&](vq::ui::Widget* w) {
+         KPPDTEXTEDITCTRL().CreateControl(w, "VQPunch", &kNameIni, nullptr, nullptr, user, nullptr);
+       }},
+      {"name", "text field as stepper",
+       [&](vq::ui::Widget* w) {
+         LittleArray().LittleArrayControl(w, &kCopiesIni, nullptr, nullptr, user, nullptr);
+       }},
+      {"name", "text field as label",
+       [&](vq::ui::Widget* w) {
+         StaticTextEditControl().CreateControl(w, nullptr, nullptr, nullptr, user, nullptr,
+                                               nullptr);
+       }},
+      {"nameLabel", "label as button",
+       [&](vq::ui::Widget* w) { BaseButton().CreateControl(w, "SetupButton"); }},
+      {"setup", "button as group box",
+       [&](vq::ui::Widget* w) { GroupBoxControl().CreateControl(w, "Finishing"); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    try {
+      c.bind(loose.view->findByOutlet(c.outlet));
+      ADD_FAILURE() << "bound without complaint";
+    } catch (const vq::ui::BindingError& e) {
+      const std::string message = e.what();
+      EXPECT_NE(message.find("TestPanel.ui"), std::string::npos) << message;
+      EXPECT_NE(message.find(std::string("\"") + c.outlet + "\""), std::string::npos) << message;
+    }
+    EXPECT_NO_THROW(c.bind(nullptr));
+  }
+}
+
+TEST_F(ControlsTest, ASetupWindowLayoutMustHaveAWindowAtItsRoot) {
+  std::string error;
+  auto panelLayout = toolkit_.loadLayout(kFixtures + "/TestPanel.bundle/TestPanel.ui", error);
+  ASSERT_TRUE(panelLayout) << error;
+  try {
+    SetupWindow window(std::move(panelLayout));
+    ADD_FAILURE() << "a view became a window";
+  } catch (const vq::ui::BindingError& e) {
+    EXPECT_NE(std::string(e.what()).find("TestPanel.ui"), std::string::npos) << e.what();
+  }
+  EXPECT_THROW(SetupWindow{nullptr}, vq::ui::BindingError);
+}
+
+// Records its release, and whether its widget was still there.
+class ReleaseRecorder : public BaseControl {
+ public:
+  ReleaseRecorder(std::string name, std::vector<std::string>& log,
+                  const mem::MemoryToolkit& toolkit)
+      : name_(std::move(name)), log_(log), toolkit_(toolkit) {}
+  ~ReleaseRecorder() override {
+    log_.push_back(name_ + (toolkit_.isLive(GetControlPtr()) ? "" : " after its widget"));
+  }
+
+ private:
+  std::string name_;
+  std::vector<std::string>& log_;
+  const mem::MemoryToolkit& toolkit_;
+};
+
+TEST_F(ControlsTest, APanelReleasesItsControlsThenItsWindowsThenTheLayouts) {
+  std::vector<std::string> log;
+  {
+    auto panel = MakePanel();
+    auto inWindow = std::make_unique<ReleaseRecorder>("window control", log, toolkit_);
+    inWindow->CreateControl(panel->window->GetPanelView()->findByTag(kLevelID));
+    panel->window->RunTimeAddNewControl(std::move(inWindow));
+    auto inPanel = std::make_unique<ReleaseRecorder>("panel control", log, toolkit_);
+    inPanel->CreateControl(panel->GetPanelView()->findByTag(kDuplexID));
+    panel->RunTimeAddNewControl(std::move(inPanel));
+    // The owned window and radio group need no code in the subclass to go.
+    EXPECT_EQ(panel->radios->buttons().size(), 2u);
+  }
+  EXPECT_EQ(log, (std::vector<std::string>{"panel control", "window control"}));
+}
+
+TEST_F(ControlsTest, OwnedAndBorrowedWindowsShareOneRegistry) {
+  BasePrintPanel panel(host_.get());
+  Loose loose;
+  panel.CreatePanel(loose.view.get());
+  std::string error;
+  SetupWindow borrowed(toolkit_.loadLayout(kFixtures + "/TestPanel.bundle/SetupWindow.ui", error));
+  auto owned = std::make_unique<SetupWindow>(
+      toolkit_.loadLayout(kFixtures + "/TestPanel.bundle/SetupWindow.ui", error));
+  SetupWindow* ownedRaw = owned.get();
+  EXPECT_EQ(panel.RunTimeAddNewWindow(&borrowed), 0);
+  EXPECT_EQ(panel.RunTimeAddNewWindow(std::move(owned)), 1);
+  EXPECT_EQ(panel.RunTimeAddNewWindow(std::unique_ptr<PopupWinInPanel>()), 2);  // nothing added
+  ASSERT_EQ(panel.windows().size(), 2u);
+  EXPECT_EQ(panel.windows()[0], &borrowed);
+  EXPECT_EQ(panel.windows()[1], ownedRaw);
+  EXPECT_EQ(ownedRaw->GetParentWnd(), &panel);
+  // The first registered window answers first.
+  EXPECT_EQ(panel.GetPanelControl(&kDigitsID), borrowed.digits);
 }
 
 TEST_F(ControlsTest, PreferenceStoreAnswersForTheLastControlWithoutWindows) {
@@ -301,9 +443,11 @@ TEST(ExternalValues, StayInsideTheControlsBlock) {
                     Domain::CurrentUser);
   box.InitializeCtrl(nullptr, nullptr);
   const char text[] = "a long text for a four-byte block";
-  EXPECT_TRUE(box.setExternalValueToData(text, sizeof text, 0));
+  box.setExternalValueToData(text, sizeof text, 0);
+  // Three bytes of the text and the terminator: nothing past the block.
+  EXPECT_EQ(std::memcmp(box.GetControlBlkPtr(), "a l\0", 4), 0);
   std::int32_t value = 5;
-  EXPECT_TRUE(box.setExternalValueToData(&value, sizeof value, 2));
+  box.setExternalValueToData(&value, sizeof value, 2);
   EXPECT_EQ(std::memcmp(box.GetControlBlkPtr(), &value, sizeof value), 0);
 }
 

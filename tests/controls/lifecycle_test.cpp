@@ -92,7 +92,7 @@ TEST_F(ControlsTest, WholeDialogLifecycle) {
   ASSERT_TRUE(mem::Click(view, kSetupID));
   ASSERT_EQ(toolkit_.alerts().size(), 1u);
   EXPECT_EQ(toolkit_.alerts()[0].informativeText, "Enter digits only.");
-  EXPECT_EQ(toolkit_.alerts()[0].buttonTitle, "OK");  // the control's own (default) table
+  EXPECT_EQ(toolkit_.alerts()[0].buttons.at(0), "OK");  // the control's own (default) table
   EXPECT_EQ(toolkit_.alerts()[0].message, "");
   EXPECT_FALSE(panel->window->window()->isVisible());
   EXPECT_EQ(panel->window->digits->ControlText(), "0012");
@@ -151,6 +151,56 @@ TEST_F(ControlsTest, WholeDialogLifecycle) {
   EXPECT_EQ(next->GetPanelView()->outletAs<vq::ui::TextField>("name")->text(), "Bob, Jr.");
   EXPECT_EQ(next->GetPanelView()->outletAs<vq::ui::TextField>("password")->text(), "s3cret");
   EXPECT_EQ(next->GetPanelView()->outletAs<vq::ui::CheckBox>("duplex")->state(), 1);
+}
+
+// Escape, the close box and a run the toolkit ended all take the Cancel path: the edit, valid or
+// refused, is not committed, and the next activation shows the committed value again.
+TEST_F(ControlsTest, SetupWindowLeftWithoutOKKeepsTheCommittedValue) {
+  auto panel = MakePanel();
+  panel->SetUIDataToIniData();
+  panel->GetValueFromPreset();
+  panel->SetCurrentValueToUI();
+  SetupWindow& window = *panel->window;
+  auto* digits = window.GetPanelView()->outletAs<vq::ui::TextField>("digits");
+  using Leave = std::function<void(vq::ui::Window&)>;
+  struct Case {
+    const char* how;
+    Leave leave;
+  } cases[] = {
+      {"escape", [](vq::ui::Window& w) { EXPECT_TRUE(mem::PressEscape(w)); }},
+      {"close box", [](vq::ui::Window& w) { EXPECT_TRUE(mem::PressCloseBox(w)); }},
+      {"cancel button", [](vq::ui::Window& w) { EXPECT_TRUE(mem::Click(w, kCancelID)); }},
+      {"aborted run", nullptr},  // the script runs out: the toolkit ends the run
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    const int cancelsBefore = window.cancels;
+    // A pending edit, then a refused one (typed past the formatter), then leave.
+    toolkit_.script([&](vq::ui::Window& w) {
+      EXPECT_EQ(digits->text(), "7");
+      ASSERT_TRUE(mem::Edit(w, kDigitsID, "42"));
+      if (!c.leave) return;
+      digits->setText("9a");
+      mem::Click(w, kOkID);  // refused: the message, and the window stays
+      EXPECT_TRUE(w.isRunningModal());
+      c.leave(w);
+    });
+    if (c.leave) toolkit_.setAlertHandler([](const vq::ui::Alert&) { return 0; });
+    EXPECT_EQ(window.ActivateWindow(), vq::ui::ModalResult::Cancel);
+    EXPECT_EQ(window.cancels, cancelsBefore + 1);
+    EXPECT_FALSE(window.window()->isVisible());
+    EXPECT_EQ(window.digits->ControlText(), "7");
+    EXPECT_EQ(toolkit_.pendingSteps(), 0u);
+  }
+  // OK answers OK and commits, without the Cancel path.
+  const int cancelsBefore = window.cancels;
+  toolkit_.script([&](vq::ui::Window& w) {
+    ASSERT_TRUE(mem::Type(w, kDigitsID, "42"));
+    mem::Click(w, kOkID);
+  });
+  EXPECT_EQ(window.ActivateWindow(), vq::ui::ModalResult::OK);
+  EXPECT_EQ(window.cancels, cancelsBefore);
+  EXPECT_EQ(window.digits->ControlText(), "42");
 }
 
 }  // namespace

@@ -96,8 +96,6 @@ SetupWindow::SetupWindow(std::unique_ptr<vq::ui::Container> layout)
 TestPanel::TestPanel(vq::host::PDECallback& host, const vq::bundle::Bundle& bundle)
     : BasePrintPanel(&host), host(host), bundle(bundle) {}
 
-TestPanel::~TestPanel() { fCtrlGroupArray.clear(); }
-
 bool TestPanel::Build() {
   if (!loadNibNamed("TestPanel", &bundle)) return false;
   CreatePanel(topLevelObjs.get());
@@ -142,8 +140,9 @@ bool TestPanel::Build() {
   g->CreateControl(view->findByTag(kGroupID), &kGroupIni, &kGroupRules, &kGroupAccess,
                    Domain::CurrentUser);
   group = Add(std::move(g));
-  radios.RunTimeAddNewControl(sort);
-  radios.RunTimeAddNewControl(group);
+  radios = &AddRadioGroup();
+  radios->RunTimeAddNewControl(sort);
+  radios->RunTimeAddNewControl(group);
 
   auto title = std::make_unique<StaticTextEditControl>();
   title->CreateControl(view->findByTag(kStapleTitleID), nullptr, nullptr, nullptr,
@@ -165,10 +164,11 @@ bool TestPanel::Build() {
 
   std::string error;
   auto windowLayout =
-      host.toolkit().loadLayout(bundle.ResourcePath("SetupWindow", "layout")->string(), error);
+      host.toolkit().loadLayout(bundle.ResourcePath("SetupWindow", "ui")->string(), error);
   if (!windowLayout) return false;
-  window = std::make_unique<SetupWindow>(std::move(windowLayout));
-  RunTimeAddNewWindow(window.get());
+  auto setupWindow = std::make_unique<SetupWindow>(std::move(windowLayout));
+  window = setupWindow.get();
+  RunTimeAddNewWindow(std::move(setupWindow));
 
   auto setup = std::make_unique<ActionButton>();
   setup->CreateControl(view->findByTag(kSetupID), "SetupButton");

@@ -10,6 +10,7 @@
 #include "pde/controls/BasePrintPanel.h"
 #include "pde/controls/ChoiceControls.h"
 #include "pde/controls/Descriptors.h"
+#include "pde/controls/PPDChoiceControls.h"
 #include "pde/controls/TextControls.h"
 
 namespace testpanel {
@@ -72,6 +73,12 @@ class ActionButton : public BaseButton {
 class SetupWindow : public PopupWinInPanel {
  public:
   SetupWindow(std::unique_ptr<vq::ui::Container> layout);
+  // Counts the runs of the Cancel path, whatever left the window.
+  void OnCancel() override {
+    ++cancels;
+    PopupWinInPanel::OnCancel();
+  }
+  int cancels = 0;
   TextEditCtrl* digits = nullptr;
   LittleArray* level = nullptr;
 };
@@ -79,7 +86,6 @@ class SetupWindow : public PopupWinInPanel {
 class TestPanel : public BasePrintPanel {
  public:
   TestPanel(vq::host::PDECallback& host, const vq::bundle::Bundle& bundle);
-  ~TestPanel() override;
   // Loads the layout, creates and registers controls and the window, builds the constraint
   // table and initialises everything: the panel's first request from the host.
   bool Build();
@@ -95,8 +101,8 @@ class TestPanel : public BasePrintPanel {
   PPDPopupControl* staple = nullptr;
   PPDPopupControl* punch = nullptr;
   PPDCheckBox* fold = nullptr;
-  std::unique_ptr<SetupWindow> window;
-  RadioGroup radios;
+  SetupWindow* window = nullptr;  // owned by the panel
+  RadioGroup* radios = nullptr;   // owned by the panel
   XConstraintTable table{kXConstraintBucketHint};
   vq::host::PDECallback& host;
   const vq::bundle::Bundle& bundle;

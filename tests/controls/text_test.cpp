@@ -1,6 +1,7 @@
 // Text controls: the character filters on grapheme clusters, the typing formatter, the stepper's
 // range, and the fields bound to PPD custom text.
 #include "fixture.h"
+#include "pde/controls/TextFilters.h"
 
 namespace testpanel {
 namespace {
@@ -134,7 +135,7 @@ TEST_F(ControlsTest, PPDCustomTextFieldAsksTheHostAndRemembersWhatItAccepted) {
   EXPECT_EQ(field->rows().size(), 3u);
   field->SetControlValueToDefault();
   EXPECT_EQ(field->ControlText(), "None");  // the PPD's default choice
-  EXPECT_EQ(view.findByTag(kNameID)->tag(), kNameID);
+  EXPECT_EQ(field->GetControlPtr(), view.findByTag(kNameID));
 
   auto* widget = view.outletAs<vq::ui::TextField>("name");
   widget->setFormatter(nullptr);
@@ -161,6 +162,7 @@ TEST_F(ControlsTest, PPDCustomTextFieldAsksTheHostAndRemembersWhatItAccepted) {
   // While hidden by a rule it remembers nothing, and says it did.
   field->Hide();
   EXPECT_TRUE(field->SetValueToPreference());
+  EXPECT_FALSE(std::filesystem::exists(tmp_ + "/user/prefs"));
 }
 
 TEST_F(ControlsTest, PPDCustomTextFieldMadeInCodeJoinsItsGroupBox) {
@@ -173,15 +175,20 @@ TEST_F(ControlsTest, PPDCustomTextFieldMadeInCodeJoinsItsGroupBox) {
                      vq::prefs::Domain::CurrentUser, &kDigitsFilter, 300, 80, nullptr, 1, 0, box,
                      &position, 150);
   KPPDTEXTEDITCONTROLEXT* raw = ext.get();
-  ASSERT_NE(panel->RunTimeAddNewControl(std::move(ext)), -1);
+  const int registered = static_cast<int>(panel->getCtrlGroupArrayRef().size());
+  EXPECT_EQ(box->findByTag(150), nullptr);  // not in the box before initialisation
+  // Registered at the next index, with the field made in code as its widget.
+  EXPECT_EQ(panel->RunTimeAddNewControl(std::move(ext)), registered);
   const ControlID tag = 150;
-  ASSERT_EQ(panel->GetPanelControl(&tag), raw);  // registered: it has its field
-  ASSERT_TRUE(raw->InitializeCtrl(bundle_.get(), host_->ppdFile()));
+  ASSERT_EQ(panel->GetPanelControl(&tag), raw);
+  EXPECT_EQ(raw->parentPanel(), panel.get());
+  raw->InitializeCtrl(bundle_.get(), host_->ppdFile());
   vq::ui::Widget* field = box->findByTag(150);
   ASSERT_TRUE(field);
-  EXPECT_EQ(field->frame().x, 85);
-  EXPECT_EQ(field->frame().y, 10 + (3 + 25) * (4 - 1));
-  EXPECT_EQ(field->frame().width, 220);
+  EXPECT_EQ(field, raw->GetControlPtr());
+  // Row 1 of 4, counted from the bottom of the 150-pixel box: its bottom edge is 10 + 28 x 3
+  // above the box's bottom.
+  EXPECT_EQ(field->frame(), (vq::ui::Rect{85, 150 - (10 + 28 * 3) - 25, 220, 25}));
   EXPECT_EQ(dynamic_cast<vq::ui::TextField*>(field)->text(), "None");
   // The last row decides: 3 holes conflict while Front is marked.
   ppdMarkOption(host_->ppdFile(), "VQStaple", "Front");
@@ -198,6 +205,53 @@ TEST_F(ControlsTest, PPDCustomTextFieldMadeInCodeJoinsItsGroupBox) {
 
 namespace testpanel {
 namespace {
+
+// Rows of a page in a group box: row 0 at the top, each next row lower, one pitch apart.
+void ExpectRowsRunTopDown(vq::ui::Toolkit& toolkit, BasePrintPanel& panel, vq::ui::GroupBox& box,
+                          const vq::bundle::Bundle* bundle, ppd_file_t* ppd) {
+  static const PPDCtrlPositionData position{5, 3, 0, 4};
+  const int height = box.frame().height;
+  std::vector<int> ys;
+  for (int row = 0; row < 4; ++row) {
+    auto ext = std::make_unique<KPPDTEXTEDITCONTROLEXT>();
+    ext->CreateControl(toolkit, "VQPunch", &kDigitsIni, nullptr, nullptr,
+                       vq::prefs::Domain::CurrentUser, &kDigitsFilter, 300, 80, nullptr, row, 0,
+                       &box, &position, 160 + row);
+    KPPDTEXTEDITCONTROLEXT* raw = ext.get();
+    panel.RunTimeAddNewControl(std::move(ext));
+    raw->InitializeCtrl(bundle, ppd);
+    vq::ui::Widget* field = box.findByTag(160 + row);
+    ASSERT_TRUE(field) << row;
+    EXPECT_EQ(field->frame(), RowFrame(position, row, 85, 220, 25, box)) << row;
+    ys.push_back(field->frame().y);
+  }
+  EXPECT_EQ(ys, (std::vector<int>{height - 112 - 25, height - 84 - 25, height - 56 - 25,
+                                  height - 28 - 25}));
+  for (int y : ys) {
+    EXPECT_GE(y, 0);
+    EXPECT_LE(y + 25, height);
+  }
+}
+
+TEST_F(ControlsTest, RowsOfAGroupBoxRunFromTheTopDown) {
+  auto panel = MakePanel();
+  auto* box = panel->GetPanelView()->outletAs<vq::ui::GroupBox>("finishing");
+  ASSERT_TRUE(box);
+  ExpectRowsRunTopDown(toolkit_, *panel, *box, bundle_.get(), host_->ppdFile());
+}
+
+TEST(RowFrame, ConvertsTheBottomCountedRowFormula) {
+  vq::ui::memory::MemoryToolkit toolkit;
+  auto box = toolkit.create<vq::ui::GroupBox>({0, 0, 400, 240});
+  // The features page's constants: x offset 5, distance 8, top offset -20, six rows.
+  const PPDCtrlPositionData page{5, 8, -20, 6};
+  EXPECT_EQ(RowBottomOffset(page, 0), -20 + 33 * 6);
+  EXPECT_EQ(RowBottomOffset(page, 5), -20 + 33);
+  EXPECT_EQ(RowFrame(page, 0, 245, 122, 25, *box), (vq::ui::Rect{245, 240 - 178 - 25, 122, 25}));
+  EXPECT_EQ(RowFrame(page, 5, 5, 300, 25, *box), (vq::ui::Rect{5, 240 - 13 - 25, 300, 25}));
+  // A control lower than the row keeps the row's bottom edge.
+  EXPECT_EQ(RowFrame(page, 5, 5, 300, 20, *box).y + 20, 240 - 13);
+}
 
 TEST_F(ControlsTest, PPDCustomTextFieldOutsideAGroupBoxIsReleasedSafely) {
   auto panel = MakePanel();

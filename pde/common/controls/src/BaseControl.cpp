@@ -8,7 +8,6 @@
 
 #include "pde/UtilityFunction.h"
 #include "pde/controls/BasePrintPanel.h"
-#include "pde/controls/ChoiceControls.h"
 #include "secblobenc/secblobenc.h"
 
 VQ_PDE_BEGIN

@@ -4,6 +4,7 @@
 #include <syslog.h>
 
 #include "pde/UtilityFunction.h"
+#include "pde/controls/ChoiceControls.h"
 #include "vq/config.h"
 #include "vq/identity.h"
 
@@ -19,17 +20,23 @@ std::string LocalizedString(const vq::bundle::Bundle* bundle, const std::string&
 BasePrintPanel::BasePrintPanel(vq::host::PDECallback* callback) : m_pPDECallbackObj(callback) {}
 
 BasePrintPanel::~BasePrintPanel() {
-  // Controls go first: their widgets live in the layout released below.
-  fCtrlGroupArray.clear();
-  fCtrlInstallableGroupArray.clear();
-  fWindowGroupArray.clear();
+  ReleaseRegistries();
+  adoptedLayouts_.clear();
   topLevelObjs.reset();
 }
 
-void BasePrintPanel::CreatePanel(vq::ui::Container* view) {
+void BasePrintPanel::ReleaseRegistries() {
   fCtrlGroupArray.clear();
   fCtrlInstallableGroupArray.clear();
   fWindowGroupArray.clear();
+  // One window at a time, in registration order: each takes its controls down before its layout.
+  for (auto& window : ownedWindows_) window.reset();
+  ownedWindows_.clear();
+  radioGroups_.clear();
+}
+
+void BasePrintPanel::CreatePanel(vq::ui::Container* view) {
+  ReleaseRegistries();
   AllGroupNameStrArray.clear();
   GeneralGroupOptionArray.clear();
   windowRef = view;
@@ -48,7 +55,7 @@ bool BasePrintPanel::loadNibNamed(const std::string& name, const vq::bundle::Bun
   if (topLevelObjs) return true;  // once per panel
   vq::ui::Toolkit* toolkit = GetToolkit();
   if (!toolkit || !bundle) return false;
-  auto path = bundle->ResourcePath(name, "layout");
+  auto path = bundle->ResourcePath(name, "ui");
   if (!path) {
     syslog(LOG_ERR, "loadNibNamed: no layout %s in %s", name.c_str(), bundle->Path().c_str());
     return false;
@@ -81,6 +88,23 @@ int BasePrintPanel::RunTimeAddNewWindow(PopupWinInPanel* window) {
   window->SetParenetPane(this);
   fWindowGroupArray.push_back(window);
   return _parentPane_num_item++;
+}
+
+int BasePrintPanel::RunTimeAddNewWindow(std::unique_ptr<PopupWinInPanel> window) {
+  if (!window) return RunTimeAddNewWindow(static_cast<PopupWinInPanel*>(nullptr));
+  ownedWindows_.push_back(std::move(window));
+  return RunTimeAddNewWindow(ownedWindows_.back().get());
+}
+
+RadioGroup& BasePrintPanel::AddRadioGroup() {
+  radioGroups_.push_back(std::make_unique<RadioGroup>());
+  return *radioGroups_.back();
+}
+
+vq::ui::Container* BasePrintPanel::AdoptLayout(std::unique_ptr<vq::ui::Container> layout) {
+  if (!layout) return nullptr;
+  adoptedLayouts_.push_back(std::move(layout));
+  return adoptedLayouts_.back().get();
 }
 
 int BasePrintPanel::InitializeUserPane(const vq::bundle::Bundle* bundle, ppd_file_t* ppd) {
@@ -388,7 +412,7 @@ PopupWinInPanel::PopupWinInPanel(vq::ui::Window* window, const char* titleKey)
 }
 
 PopupWinInPanel::PopupWinInPanel(std::unique_ptr<vq::ui::Container> layout, const char* titleKey)
-    : PopupWinInPanel(dynamic_cast<vq::ui::Window*>(layout.get()), titleKey) {
+    : PopupWinInPanel(vq::ui::Require<vq::ui::Window>(layout.get(), false), titleKey) {
   topLevelObjs = std::move(layout);
 }
 
@@ -419,17 +443,26 @@ void PopupWinInPanel::ReInitializeUserPane() {
 
 void PopupWinInPanel::ReInitializeUserPaneTitle() { InitializeUserPaneTitle(pdeBundleRef); }
 
-void PopupWinInPanel::ActivateWindow() {
-  if (!windowPtr_) return;
+vq::ui::ModalResult PopupWinInPanel::ActivateWindow() {
+  if (!windowPtr_) return vq::ui::ModalResult::Aborted;
   ReInitializeUserPane();
   SetUIDataToIniData();
   SetCurrentValueToUI();
-  windowPtr_->runModal();
+  vq::ui::ModalResult result = windowPtr_->runModal();
+  // Escape and the close box leave the window the way its Cancel button does, so the Cancel
+  // rules run and no refused value stays behind.
+  if (result == vq::ui::ModalResult::Closed || result == vq::ui::ModalResult::Aborted) {
+    OnCancel();
+    result = vq::ui::ModalResult::Cancel;
+  }
+  return result;
 }
 
-void PopupWinInPanel::DeactivateWindow() {
+void PopupWinInPanel::DeactivateWindow() { DeactivateWindow(vq::ui::ModalResult::OK); }
+
+void PopupWinInPanel::DeactivateWindow(vq::ui::ModalResult result) {
   if (!windowPtr_) return;
-  windowPtr_->stopModal();
+  windowPtr_->stopModal(result);
   windowPtr_->close();
 }
 
@@ -470,7 +503,7 @@ void PopupWinInPanel::OnCancel() {
     control->PreInvalidateDataOnCancel();
     control->InvalidateDataOnCancel();
   }
-  DeactivateWindow();
+  DeactivateWindow(vq::ui::ModalResult::Cancel);
 }
 
 void PopupWinInPanel::OnRestoreDefaults() { SetDefaultValueToUI(); }
@@ -478,7 +511,7 @@ void PopupWinInPanel::OnRestoreDefaults() { SetDefaultValueToUI(); }
 // ---- BaseButton, GroupBoxControl -------------------------------------------------------------
 
 void BaseButton::CreateControl(vq::ui::Widget* widget, const char* titleKey) {
-  BaseControl::CreateControl(widget);
+  BaseControl::CreateControl(vq::ui::Require<vq::ui::Button>(widget));
   controlTitleStrRef = titleKey;
 }
 
@@ -500,8 +533,8 @@ bool BaseButton::ReInitializeCtrl(const vq::bundle::Bundle* bundle, ppd_file_t* 
   return SetLocalizedTitle(bundle);
 }
 
-void GroupBoxControl::CreateControl(vq::ui::GroupBox* box, const char* titleKey) {
-  ControlPtr = box;
+void GroupBoxControl::CreateControl(vq::ui::Widget* box, const char* titleKey) {
+  ControlPtr = vq::ui::Require<vq::ui::GroupBox>(box);
   controlTitleStrRef = titleKey;
 }
 

@@ -37,32 +37,12 @@ std::string ItemTitle(const vq::bundle::Bundle* bundle, const std::string& table
 
 }  // namespace
 
-// ---- PDEChoice ----------------------------------------------------------------------------
-
-std::unique_ptr<PDEChoice> PDEChoice::choiceWithChoice(ppd_choice_t* choice) {
-  auto wrapper = std::make_unique<PDEChoice>();
-  wrapper->choice_ = choice;
-  if (choice) {
-    wrapper->userTitle_ = choice->text;
-    wrapper->ppdTitle_ = choice->choice;
-  }
-  return wrapper;
-}
-
-std::vector<std::unique_ptr<PDEChoice>> ArrayFromPPDOption(ppd_option_t* option) {
-  std::vector<std::unique_ptr<PDEChoice>> choices;
-  if (!option) return choices;
-  for (int i = 0; i < option->num_choices; ++i)
-    choices.push_back(PDEChoice::choiceWithChoice(&option->choices[i]));
-  return choices;
-}
-
 // ---- PopupControl --------------------------------------------------------------------------
 
 void PopupControl::CreateControl(vq::ui::Widget* widget, const PopupIniData* iniData,
                                  const ConstrainInfo* constrain, const AccessInfo* access,
                                  vq::prefs::Domain domain) {
-  BaseControl::CreateControl(widget);
+  BaseControl::CreateControl(vq::ui::Require<vq::ui::PopUp>(widget));
   listctrlIniDataPtr = iniData;
   if (iniData) {
     iniDefault_ = iniData->defaultValue;
@@ -206,7 +186,7 @@ bool PopupControl::isChoiceConflicted(std::string_view key, const char* option, 
 void CheckBox::CreateControl(vq::ui::Widget* widget, const CheckBoxIniData* iniData,
                              const ConstrainInfo* constrain, const AccessInfo* access,
                              vq::prefs::Domain domain) {
-  BaseControl::CreateControl(widget);
+  BaseControl::CreateControl(vq::ui::Require<vq::ui::CheckBox>(widget));
   checkboxctrlIniDataPtr = iniData;
   hasIniData_ = iniData != nullptr;
   if (iniData) {
@@ -327,7 +307,7 @@ int CheckBox::GetIniDataSize() { return hasIniData_ ? sizeof iniUIValue_ : 0; }
 void RadioButton::CreateControl(vq::ui::Widget* widget, const RadioIniData* iniData,
                                 const ConstrainInfo* constrain, const AccessInfo* access,
                                 vq::prefs::Domain domain) {
-  BaseControl::CreateControl(widget);
+  BaseControl::CreateControl(vq::ui::Require<vq::ui::Radio>(widget));
   radiobuttonIniDataPtr = iniData;
   hasIniData_ = iniData != nullptr;
   if (iniData) {

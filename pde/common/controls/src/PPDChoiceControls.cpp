@@ -1,9 +1,11 @@
+#include "pde/controls/PPDChoiceControls.h"
+
+#include <algorithm>
 #include <cstring>
 
 #include "pde/UtilityFunction.h"
 #include "pde/controls/BasePrintPanel.h"
-#include "pde/controls/ChoiceControls.h"
-#include "pde/controls/TextControls.h"
+#include "vq/text.h"
 
 VQ_PDE_BEGIN
 
@@ -14,6 +16,9 @@ namespace {
 std::string ThroughBuffer(const std::string& text, std::size_t bufferSize) {
   return text.size() < bufferSize ? text : std::string();
 }
+
+// A check box's summary value passes through a buffer of this size (terminator included).
+constexpr std::size_t kSummaryValueCapacity = 24;
 
 vq::host::PDECallback* CallbackOf(BasePrintPanel* panel) {
   return panel ? panel->GetCurrentPDECallbackObj() : nullptr;
@@ -249,6 +254,14 @@ bool PPDCheckBox::InitializeCtrl(const vq::bundle::Bundle* bundle, ppd_file_t* p
   }
   m_ptPPDOptions = ppd ? ppdFindOption(ppd, kPPDMainKey.c_str()) : nullptr;
   m_paPPDChoices = ArrayFromPPDOption(m_ptPPDOptions);
+  choiceTexts_.clear();
+  if (m_ptPPDOptions) {
+    vq::text::Encoding encoding{};
+    GetCFStringEncodingFromPPD(ppd, encoding);
+    for (int i = 0; i < m_ptPPDOptions->num_choices; ++i)
+      choiceTexts_.push_back(
+          vq::text::DecodeToUtf8(m_ptPPDOptions->choices[i].text, encoding).value_or(""));
+  }
   return titled;
 }
 
@@ -334,8 +347,11 @@ bool PPDCheckBox::SetControlValueToUI() {
 int PPDCheckBox::GetSummaryText(vq::host::SummaryInfo& summary) {
   if (titleTextRef.empty() || !m_ptPPDOptions || ctrlDataBlkPtr.empty()) return 0;
   int index = ChoiceIndexForValue(ControlInt());
-  if (index >= m_ptPPDOptions->num_choices) return 0;
-  std::string value = ThroughBuffer(m_ptPPDOptions->choices[index].text, 24);
+  if (index < 0 || static_cast<std::size_t>(index) >= choiceTexts_.size()) return 0;
+  // The decoded text when it fits the summary's 23 bytes; a longer one is shown empty rather
+  // than cut.
+  const std::string& text = choiceTexts_[static_cast<std::size_t>(index)];
+  std::string value = text.size() < kSummaryValueCapacity ? text : std::string();
   if (!summary.entries.count(titleTextRef)) summary.order.push_back(titleTextRef);
   summary.entries[titleTextRef] = value;
   return 0;

@@ -9,7 +9,8 @@
 
 #include "pde/UtilityFunction.h"
 #include "pde/controls/BasePrintPanel.h"
-#include "pde/controls/ChoiceControls.h"
+#include "pde/controls/PDEChoice.h"
+#include "pde/controls/TextFilters.h"
 
 VQ_PDE_BEGIN
 
@@ -46,25 +47,12 @@ std::int32_t ParseValue(const char* text) {
 
 }  // namespace
 
-// ---- TextEditFormatter -----------------------------------------------------------------------
-
-TextEditFormatter::TextEditFormatter(const TextEditFilterData* filter, int maxlength,
-                                     vq::ui::Toolkit* toolkit)
-    : FilterDataPtr(filter), maxlength(maxlength), toolkit_(toolkit) {}
-
-bool TextEditFormatter::isPartialStringValid(const std::string& newText, std::string& error) {
-  if (validateInput(newText, FilterDataPtr) && Width(newText) <= maxlength) return true;
-  error = kRejectDescription;
-  if (toolkit_) toolkit_->beep();
-  return false;
-}
-
 // ---- TextEditCtrl ----------------------------------------------------------------------------
 
 void TextEditCtrl::CreateControl(vq::ui::Widget* widget, const TextIniData* iniData,
                                  const ConstrainInfo* constrain, const AccessInfo* access,
                                  vq::prefs::Domain domain, const TextEditFilterData* filter) {
-  BaseControl::CreateControl(widget);
+  BaseControl::CreateControl(vq::ui::Require<vq::ui::TextField>(widget));
   textEditIniDataPtr = iniData;
   textEditFilterDataPtr = filter;
   BindDescriptors(constrain, access, domain);
@@ -189,7 +177,7 @@ void TextEditCtrl::ShowErrMsg() {
   vq::ui::Alert alert;
   alert.informativeText =
       LocalizedString(bundle, LocalizeTableName, textEditFilterDataPtr->messageKey);
-  alert.buttonTitle = LocalizedString(bundle, LocalizeTableName, "Alert OK Btn");
+  alert.buttons = {LocalizedString(bundle, LocalizeTableName, "Alert OK Btn")};
   alert.style = vq::ui::AlertStyle::Warning;
   toolkit->runAlert(alert);
   if (auto* f = field()) f->focus();
@@ -218,7 +206,7 @@ void StaticTextEditControl::CreateControl(vq::ui::Widget* widget, const TextIniD
                                           vq::prefs::Domain domain,
                                           const TextEditFilterData* filter,
                                           const char* summaryTextKey) {
-  BaseControl::CreateControl(widget);
+  BaseControl::CreateControl(vq::ui::Require<vq::ui::Label>(widget));
   textEditIniDataPtr = iniData;
   textEditFilterDataPtr = filter;
   BindDescriptors(constrain, access, domain);
@@ -276,7 +264,7 @@ bool StaticTextEditControl::SetExternalValueToUI(const void* bytes, int size) {
 void LittleArray::LittleArrayControl(vq::ui::Widget* widget, const StepperIniData* iniData,
                                      const ConstrainInfo* constrain, const AccessInfo* access,
                                      vq::prefs::Domain domain, const char* titleKey) {
-  BaseControl::CreateControl(widget);
+  BaseControl::CreateControl(vq::ui::Require<vq::ui::Stepper>(widget));
   littleArrayIniDataPtr = iniData;
   BindDescriptors(constrain, access, domain);
   titleTextRef = titleKey;
@@ -521,10 +509,12 @@ void KPPDTEXTEDITCONTROLEXT::CreateControl(vq::ui::Toolkit& toolkit, const char*
   titleTextPtr = titleCtrl;
   parentGroupBox = parentGroup;
   ppdCtrlPositionDataPtr = positionInfo;
-  TextFieldCtrlBounds.x = titleCtrlLength + (positionInfo ? positionInfo->xOffset : 0);
-  TextFieldCtrlBounds.width = ctrlTotalLength - titleCtrlLength;
-  TextFieldCtrlBounds.height = kFieldHeight;
-  TextFieldCtrlBounds.y = GetControlPosition();
+  const int x = titleCtrlLength + (positionInfo ? positionInfo->xOffset : 0);
+  const int width = ctrlTotalLength - titleCtrlLength;
+  if (positionInfo && parentGroup)
+    TextFieldCtrlBounds = RowFrame(*positionInfo, index, x, width, kFieldHeight, *parentGroup);
+  else
+    TextFieldCtrlBounds = {x, GetControlPosition(), width, kFieldHeight};
   ownedField_ = toolkit.createTextField(TextFieldCtrlBounds, controlTag);
   ControlPtr = ownedField_.get();
 }
@@ -540,8 +530,7 @@ KPPDTEXTEDITCONTROLEXT::~KPPDTEXTEDITCONTROLEXT() {
 
 int KPPDTEXTEDITCONTROLEXT::GetControlPosition() {
   if (!ppdCtrlPositionDataPtr) return 0;
-  const PPDCtrlPositionData& p = *ppdCtrlPositionDataPtr;
-  return p.baseY + (p.spacing + kFieldHeight) * (p.count - indexInPanel);
+  return RowBottomOffset(*ppdCtrlPositionDataPtr, indexInPanel);
 }
 
 bool KPPDTEXTEDITCONTROLEXT::InitializeCtrl(const vq::bundle::Bundle* bundle, ppd_file_t* ppd) {

@@ -1,10 +1,13 @@
+#include "pde/controls/TextFilters.h"
+
 #include <unicode/brkiter.h>
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
 #include <memory>
 
-#include "pde/controls/TextControls.h"
+#include "pde/UtilityFunction.h"
 
 VQ_PDE_BEGIN
 
@@ -43,6 +46,8 @@ std::u16string ToUtf16(std::string_view utf8) {
   return std::u16string(reinterpret_cast<const char16_t*>(ustr.getBuffer()),
                         static_cast<std::size_t>(ustr.length()));
 }
+
+int Width(std::string_view utf8) { return ::vqpde::GetStringLength(ToUtf16(utf8)); }
 
 }  // namespace
 
@@ -108,6 +113,19 @@ int getOldLocationlength(std::u16string_view text, int index) {
     return start <= index;  // include the first cluster that starts beyond it
   });
   return sum;
+}
+
+// ---- TextEditFormatter -----------------------------------------------------------------------
+
+TextEditFormatter::TextEditFormatter(const TextEditFilterData* filter, int maxlength,
+                                     vq::ui::Toolkit* toolkit)
+    : FilterDataPtr(filter), maxlength(maxlength), toolkit_(toolkit) {}
+
+bool TextEditFormatter::isPartialStringValid(const std::string& newText, std::string& error) {
+  if (validateInput(newText, FilterDataPtr) && Width(newText) <= maxlength) return true;
+  error = kRejectDescription;
+  if (toolkit_) toolkit_->beep();
+  return false;
 }
 
 VQ_PDE_END

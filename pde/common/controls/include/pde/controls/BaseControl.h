@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "pde/controls/Descriptors.h"
+#include "pde/controls/PDEChoice.h"
 #include "pde/namespace.h"
 #include "vq/bundle.h"
 #include "vq/host/panel.h"
@@ -24,7 +25,6 @@
 VQ_PDE_BEGIN
 
 class BasePrintPanel;
-class PDEChoice;
 
 // The buffers the value conversions write into: up to 255 bytes of UTF-8 and a terminator.
 using ValueBuffer = std::span<char, kTextBlockSize>;

@@ -5,6 +5,15 @@
 // Fan-out rule: an operation goes to every registered control in registration order, then to
 // every sub-window in registration order; the window pass stops at the first window that fails
 // (a non-zero status, or false). Controls are never skipped.
+//
+// Ownership: a panel owns its controls, the windows registered with a unique_ptr, the radio groups
+// it made (AddRadioGroup) and its layouts (loadNibNamed, AdoptLayout), and releases them in one
+// fixed order, so that nothing is freed while something else still points into it:
+//   1. controls and installable-control entries (their widgets live in the layouts),
+//   2. windows, in registration order; each window releases its own controls before its layout,
+//   3. radio groups (they point at controls, which no longer run),
+//   4. layouts, last: every widget goes with them.
+// A subclass needs no destructor of its own for any of these.
 #pragma once
 
 #include <cups/ppd.h>
@@ -27,6 +36,7 @@
 VQ_PDE_BEGIN
 
 class PopupWinInPanel;
+class RadioGroup;
 
 // A mutable dictionary of remembered values the plug-ins keep per domain.
 using PreferenceDictionary = std::map<std::string, std::string>;
@@ -38,8 +48,7 @@ class BasePrintPanel {
  public:
   // initWithCallback: the callback object is kept for the panel's life.
   explicit BasePrintPanel(vq::host::PDECallback* callback = nullptr);
-  // Releases the controls before the layout their widgets live in. A subclass that keeps widgets
-  // of its own (rather than through loadNibNamed) clears the controls in its own destructor.
+  // Releases what the panel owns in the order documented above.
   virtual ~BasePrintPanel();
   BasePrintPanel(const BasePrintPanel&) = delete;
   BasePrintPanel& operator=(const BasePrintPanel&) = delete;
@@ -51,7 +60,17 @@ class BasePrintPanel {
   // otherwise its index.
   virtual int RunTimeAddNewControl(std::unique_ptr<BaseControl> control);
   virtual int RunTimeAddNewInstallableControl(BaseControl* control);
+  // Registers a window the caller keeps alive for the panel's life; null registers nothing and
+  // answers the count.
   virtual int RunTimeAddNewWindow(PopupWinInPanel* window);
+  // Registers a window the panel owns from now on (released after the panel's own controls).
+  // Answers its index, as the non-owning form.
+  int RunTimeAddNewWindow(std::unique_ptr<PopupWinInPanel> window);
+  // A radio group owned by the panel, released after every control.
+  RadioGroup& AddRadioGroup();
+  // Keeps a layout (a root loaded or built by the panel itself) until every control and window
+  // is gone; answers it.
+  vq::ui::Container* AdoptLayout(std::unique_ptr<vq::ui::Container> layout);
   virtual int InitializeUserPane(const vq::bundle::Bundle* bundle, ppd_file_t* ppd);
   virtual void InitializeUserPaneControl(const vq::bundle::Bundle* bundle, ppd_file_t* ppd);
   virtual void SetControlEventHandler();
@@ -157,6 +176,12 @@ class BasePrintPanel {
   std::unique_ptr<vq::ui::Container> topLevelObjs;
 
  private:
+  // Steps 1 to 3 of the release order; the layouts stay.
+  void ReleaseRegistries();
+
+  std::vector<std::unique_ptr<PopupWinInPanel>> ownedWindows_;
+  std::vector<std::unique_ptr<RadioGroup>> radioGroups_;
+  std::vector<std::unique_ptr<vq::ui::Container>> adoptedLayouts_;
   std::shared_ptr<vq::prefs::LegacyPreferences> legacyPrefs_;
   std::optional<std::optional<secblobenc::StorageSeeds>> seeds_;  // outer: loaded yet
 };
@@ -167,15 +192,20 @@ class PopupWinInPanel : public BasePrintPanel {
   // PopupWinInPanel:theWinTitleStr: the window (not owned) and the localization key of its title.
   PopupWinInPanel(vq::ui::Window* window, const char* titleKey);
   // The same for a window loaded from a layout file; the window keeps the layout, and releases
-  // it only after its controls.
+  // it only after its controls. Throws vq::ui::BindingError when the layout's root is not a
+  // window (or there is no layout), naming the layout file.
   PopupWinInPanel(std::unique_ptr<vq::ui::Container> layout, const char* titleKey);
 
   int InitializeUserPane(const vq::bundle::Bundle* bundle, ppd_file_t* ppd) override;
   virtual void InitializeUserPaneTitle(const vq::bundle::Bundle* bundle);
   virtual void ReInitializeUserPane();
   virtual void ReInitializeUserPaneTitle();
-  virtual void ActivateWindow();
+  // Runs the window modally and answers how it ended: OK, or Cancel (its Cancel button, Escape or
+  // the close box, which all take the OnCancel path).
+  virtual vq::ui::ModalResult ActivateWindow();
   virtual void DeactivateWindow();
+  // Ends the run with that answer and closes the window.
+  virtual void DeactivateWindow(vq::ui::ModalResult result);
   virtual void SycValueFromUI();
   void setPreferDictionary(std::shared_ptr<PreferenceDictionary> user,
                            std::shared_ptr<PreferenceDictionary> anyUser) override;
@@ -206,6 +236,7 @@ class PopupWinInPanel : public BasePrintPanel {
 // The framework's push button: a control whose title is a localization key.
 class BaseButton : public BaseControl {
  public:
+  // Throws vq::ui::BindingError when the widget is not a button.
   virtual void CreateControl(vq::ui::Widget* widget, const char* titleKey);
   using BaseControl::CreateControl;
   bool InitializeCtrl(const vq::bundle::Bundle* bundle, ppd_file_t* ppd) override;
@@ -219,7 +250,8 @@ class BaseButton : public BaseControl {
 // A group box with a localized title; not a control.
 class GroupBoxControl {
  public:
-  void CreateControl(vq::ui::GroupBox* box, const char* titleKey);
+  // Throws vq::ui::BindingError when the widget is not a group box.
+  void CreateControl(vq::ui::Widget* box, const char* titleKey);
   bool InitializeTitle(const vq::bundle::Bundle* bundle);
   vq::ui::GroupBox* GetControlPtr() const { return ControlPtr; }
 

@@ -1,9 +1,9 @@
-// Controls whose value is a small integer: lists, check boxes, radio buttons, the PPD-bound
-// list and check box, and the wrapper of one PPD choice.
+// Controls whose value is a small integer: lists of fixed items, check boxes and radio buttons
+// with their group. The PPD-bound list and check box are in PPDChoiceControls.h.
 //
 // Creation messages keep their first selector part as the name where C++ allows it; those named
-// after their own class (CheckBox:..., RadioButton:..., PPDCheckBox:...) are CreateControl
-// overloads, since a member cannot carry its class's name.
+// after their own class (CheckBox:..., RadioButton:...) are CreateControl overloads, since a
+// member cannot carry its class's name.
 #pragma once
 
 #include <cups/ppd.h>
@@ -18,24 +18,6 @@
 #include "pde/namespace.h"
 
 VQ_PDE_BEGIN
-
-// One choice of a PPD option, with its title and keyword cached as text.
-class PDEChoice {
- public:
-  static std::unique_ptr<PDEChoice> choiceWithChoice(ppd_choice_t* choice);
-  ppd_choice_t* choice() const { return choice_; }
-  const std::string& userTitle() const { return userTitle_; }  // the choice's text
-  const std::string& ppdTitle() const { return ppdTitle_; }    // the choice keyword
-  const char* description() const { return nullptr; }
-
- private:
-  ppd_choice_t* choice_ = nullptr;
-  std::string userTitle_;
-  std::string ppdTitle_;
-};
-
-// One PDEChoice per choice of the option, in PPD order; empty for a null option.
-std::vector<std::unique_ptr<PDEChoice>> ArrayFromPPDOption(ppd_option_t* option);
 
 // A pop-up list of fixed items; value = selected item number, 1-based (0 = none).
 class PopupControl : public BaseControl {
@@ -78,52 +60,6 @@ class PopupControl : public BaseControl {
   std::int32_t iniUIValue_ = -1;
 };
 
-// A pop-up list of the choices of a PPD option; the PPD carries its value.
-class PPDPopupControl : public PopupControl {
- public:
-  using PopupControl::CreateControl;
-  virtual void CreateControl(vq::ui::Widget* widget, const char* ppdKey,
-                             const PopupIniData* iniData, const ConstrainInfo* constrain,
-                             const AccessInfo* access, vq::prefs::Domain domain,
-                             const ControlID* titleControl);
-  bool InitializeMenu(const vq::bundle::Bundle* bundle, ppd_file_t* ppd) override;
-  virtual void ReInitializeMenu(const vq::bundle::Bundle* bundle);
-  virtual void SetTitleWithCFStringEx(const std::string& title);
-  virtual void HideTitleCtrl();
-  int UpdateConflictsPanelControlFromPPD(ppd_file_t* ppd) override;
-  bool UIEventHandler() override;
-  virtual bool SetPPD(ppd_file_t* ppd);
-  virtual bool RestorePPD(ppd_file_t* ppd);
-  virtual bool PPDMarkOptionByIndex(ppd_file_t* ppd, int index);
-  bool GetValueToPreset() override;
-  virtual void ConvertFromPresetIndex(int index);
-  bool SetControlValueToUI() override;
-  bool SetDefaultValueToUI() override;
-  int Open() override;
-  bool SetValueToTicket(vq::host::PrintSettings* settings, bool lock) override;
-  using BaseControl::SetValueToTicket;
-  virtual bool BaseSetValueToTicket(vq::host::PrintSettings* settings, bool lock);
-  int GetSummaryText(vq::host::SummaryInfo& summary) override;
-  virtual bool ToGetSummaryText();
-  virtual int GetUIDefaultFromPPD(std::optional<std::string>& out);
-  // Row index + 1 of the row whose choice keyword is `choice`; 0 when none.
-  virtual int GetDefaultValueFromPPD(const std::optional<std::string>& choice);
-  virtual const char* GetUISelectStr();
-  virtual int GetSFStringArrayIndex(const char* choice);
-  virtual int GetIndexByStr(const char* choice);
-  virtual int GetIndexByControl(const int* index);
-
-  const std::vector<ConflictRow>& rows() const { return ctrlPPDInfoArrayRef; }
-  const std::string& titleText() const { return titleTextRef; }
-
- protected:
-  bool RefillRows(ppd_file_t* ppd);
-  std::string kPPDMainKey;
-  std::vector<ConflictRow> ctrlPPDInfoArrayRef;
-  const ControlID* ctrlIDTitleExPtr = nullptr;
-  std::string titleTextRef;
-};
-
 // A check box; value 0 or 1.
 class CheckBox : public BaseControl {
  public:
@@ -161,39 +97,6 @@ class CheckBox : public BaseControl {
   std::int32_t iniDefault_ = 0;
   std::int32_t iniUIValue_ = -1;
   bool hasIniData_ = false;
-};
-
-// A check box bound to a PPD option with the choices "True" and "False".
-class PPDCheckBox : public CheckBox {
- public:
-  using CheckBox::CreateControl;
-  // PPDCheckBox:ppdKey:IniData:Constrain:AccessInfo:usernamein:
-  virtual void CreateControl(vq::ui::Widget* widget, const char* ppdKey,
-                             const CheckBoxIniData* iniData, const ConstrainInfo* constrain,
-                             const AccessInfo* access, vq::prefs::Domain domain);
-  bool InitializeCtrl(const vq::bundle::Bundle* bundle, ppd_file_t* ppd) override;
-  virtual int GetDefaultValueFromPPD(const std::optional<std::string>& choice);
-  bool GetValueToPreset() override;
-  bool UIEventHandler() override;
-  virtual bool SetPPD(ppd_file_t* ppd);
-  virtual bool RestorePPD(ppd_file_t* ppd);
-  virtual bool PPDMarkOptionByIndex(ppd_file_t* ppd, int index);
-  bool SetDefaultValueToUI() override;
-  int Open() override;
-  bool SetValueToTicket(vq::host::PrintSettings* settings, bool lock) override;
-  using BaseControl::SetValueToTicket;
-  virtual bool BaseSetValueToTicket(vq::host::PrintSettings* settings, bool lock);
-  bool SetControlValueToUI() override;
-  int GetSummaryText(vq::host::SummaryInfo& summary) override;
-
-  // The PPD choice index a value (0/1) selects.
-  int ChoiceIndexForValue(int value) const;
-  const std::string& titleText() const { return titleTextRef; }
-
- protected:
-  std::string titleTextRef;
-  std::string kPPDMainKey;
-  std::vector<ConflictRow> ctrlPPDInfoArrayRef;
 };
 
 class RadioGroup;

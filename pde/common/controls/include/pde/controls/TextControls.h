@@ -1,6 +1,6 @@
-// Text fields with width limits and character filters, the typing formatter, labels, the
-// stepper, and the fields bound to a PPD option that takes custom text; plus the filter
-// routines the plug-in specific fields share.
+// Text fields with width limits and character filters, labels, the stepper, and the fields
+// bound to a PPD option that takes custom text. The filters and the typing formatter are in
+// TextFilters.h.
 //
 // Widths follow rule A: 1 per UTF-16 unit that is one UTF-8 byte, 2 otherwise. A text field
 // keeps its text's width in the data size instead of a byte count.
@@ -15,45 +15,10 @@
 
 #include "pde/XPPD.h"
 #include "pde/controls/BaseControl.h"
+#include "pde/controls/RowLayout.h"
 #include "pde/namespace.h"
 
 VQ_PDE_BEGIN
-
-// ---- Filter routines -------------------------------------------------------------------------
-
-// True when every user-perceived character (grapheme cluster) passes the character filter. A
-// cluster of one unit passes when the unit is in a range; a longer one only when it ends in a
-// halfwidth (semi-)voiced sound mark (U+FF9E, U+FF9F) and its other units are in ranges. True for
-// the empty text; a filter without character ranges fails every other text.
-bool validateInput(std::u16string_view text, const TextEditFilterData* filter);
-bool validateInput(std::string_view utf8, const TextEditFilterData* filter);
-// True when every UTF-16 unit is in a character range; true for the empty text, false for a
-// filter without ranges.
-bool validateInputForUTF8(std::u16string_view text, const TextEditFilterData* filter);
-bool ISWordValid(const char16_t* unit, const InputFilterData& filter);
-bool ISWordSpace(const char16_t* unit, const InputFilterData& filter);
-bool ISByteValid(const unsigned char* byte, const InputFilterData& filter);
-// True when every byte is in the byte filter; true for the empty text.
-bool validateDensityInput(const char* text, const TextEditFilterData* filter);
-// The UTF-16 length of the characters up to `index`: whole clusters are added until one starts
-// exactly at `index`, or the first one that starts beyond it is included. 0 for index 0.
-int getOldLocationlength(std::u16string_view text, int index);
-
-// The input formatter of a text field: each edit, as a whole new text, must pass the character
-// filter and fit the maximum width; a refused edit beeps and reports "String too long.".
-class TextEditFormatter : public vq::ui::Formatter {
- public:
-  static constexpr const char* kRejectDescription = "String too long.";
-  TextEditFormatter(const TextEditFilterData* filter, int maxlength, vq::ui::Toolkit* toolkit);
-  bool isPartialStringValid(const std::string& newText, std::string& error) override;
-  std::string getObjectValue(const std::string& text) const { return text; }
-  const std::string* stringForObjectValue(const std::string* object) const { return object; }
-
- private:
-  const TextEditFilterData* FilterDataPtr;
-  int maxlength;
-  vq::ui::Toolkit* toolkit_;
-};
 
 // ---- TextEditCtrl ----------------------------------------------------------------------------
 
@@ -199,18 +164,10 @@ class KPPDTEXTEDITCTRL : public TextEditCtrl {
   std::optional<std::string> ppdTextCtrlValueStr;
 };
 
-// Where a KPPDTEXTEDITCONTROLEXT field goes: x offset, spacing, base y and count of the fields.
-struct PPDCtrlPositionData {
-  std::int32_t xOffset = 0;
-  std::int32_t spacing = 0;
-  std::int32_t baseY = 0;
-  std::int32_t count = 0;
-};
-
 // A KPPDTEXTEDITCTRL with its own field, made in code inside a group box.
 class KPPDTEXTEDITCONTROLEXT : public KPPDTEXTEDITCTRL {
  public:
-  static constexpr int kFieldHeight = 25;
+  static constexpr int kFieldHeight = kRowHeight;
   ~KPPDTEXTEDITCONTROLEXT() override;
   using KPPDTEXTEDITCTRL::CreateControl;
   // The field is made here, so that the control has its widget when it is registered; it joins
@@ -222,6 +179,8 @@ class KPPDTEXTEDITCONTROLEXT : public KPPDTEXTEDITCTRL {
                              int titleCtrlLength, const ControlID* titleCtrl, int index,
                              int inGroup, vq::ui::GroupBox* parentGroup,
                              const PPDCtrlPositionData* positionInfo, int ctrlTag);
+  // The row's bottom edge above the bottom of the group box; the field's frame is converted to
+  // the box's top-left coordinates through RowFrame.
   virtual int GetControlPosition();
   bool InitializeCtrl(const vq::bundle::Bundle* bundle, ppd_file_t* ppd) override;
   int UpdateConflictsPanelControlFromPPD(ppd_file_t* ppd) override;
