@@ -169,15 +169,21 @@ TEST_F(PrefsTest, AReadFailingPartWayNeverShrinksTheFile) {
   EXPECT_EQ(values->at("key19"), "value 19");
 }
 
-TEST_F(PrefsTest, WhatIsNotARegularFileIsAnErrorNotAnEmptyFile) {
-  fs::create_directories(locations_.userFile);  // a folder where the file should be
+// Reading `path` is an error that names it, and a save keeps its change pending rather than
+// writing a file made of what could be read.
+void ExpectUnreadableKeepsChanges(const std::string& path) {
   std::string error;
-  EXPECT_FALSE(PreferenceFile::ReadFile(locations_.userFile, error));
-  EXPECT_NE(error.find(locations_.userFile), std::string::npos) << error;
-  PreferenceFile file(locations_.userFile, 0600);
+  EXPECT_FALSE(PreferenceFile::ReadFile(path, error));
+  EXPECT_NE(error.find(path), std::string::npos) << error;
+  PreferenceFile file(path, 0600);
   file.Set("k", "v");
   EXPECT_FALSE(file.Synchronize(error));
   EXPECT_TRUE(file.HasPendingChanges());
+}
+
+TEST_F(PrefsTest, WhatIsNotARegularFileIsAnErrorNotAnEmptyFile) {
+  fs::create_directories(locations_.userFile);  // a folder where the file should be
+  ExpectUnreadableKeepsChanges(locations_.userFile);
   EXPECT_TRUE(fs::is_directory(locations_.userFile));
 
   // A FIFO is refused at once, not waited on; the alarm ends a child that would wait.
@@ -204,12 +210,7 @@ TEST_F(PrefsTest, OnlyAFileThatDoesNotExistCountsAsEmpty) {
   // A file that exists but cannot be opened (root cannot open a link to itself either).
   fs::create_directories(dir_ + "/user");
   fs::create_symlink("prefs", locations_.userFile);
-  EXPECT_FALSE(PreferenceFile::ReadFile(locations_.userFile, error));
-  EXPECT_NE(error.find(locations_.userFile), std::string::npos) << error;
-  PreferenceFile file(locations_.userFile, 0600);
-  file.Set("k", "v");
-  EXPECT_FALSE(file.Synchronize(error));
-  EXPECT_TRUE(file.HasPendingChanges());
+  ExpectUnreadableKeepsChanges(locations_.userFile);
   EXPECT_TRUE(fs::is_symlink(locations_.userFile));
 }
 
