@@ -39,6 +39,8 @@ class CupsServer {
   ~CupsServer();
 
   const std::string& root() const { return root_; }
+  // "127.0.0.1:PORT", for CUPS_SERVER or cupsSetServer in a test that talks libcups itself.
+  const std::string& server() const { return server_; }
   // Runs a CUPS client command against this server; returns its exit status and output.
   int Client(const std::vector<std::string>& args, std::string* output = nullptr) const;
   // Submits a file with options; returns the job id or 0.

@@ -1,0 +1,67 @@
+// Everything the dialog knows about the destination being shown: its PPD (fetched from the
+// scheduler, or a PPD file), the choices marked in it, the standard settings, and the host with
+// the plug-ins' panels. Printing runs here, so that it can be driven without any window.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "vq/dialog/destinations.h"
+#include "vq/dialog/dialog_host.h"
+#include "vq/dialog/job_options.h"
+#include "vq/dialog/job_submit.h"
+#include "vq/dialog/plugin_loader.h"
+#include "vq/dialog/ppd_model.h"
+
+namespace vq::dialog {
+
+enum class PrintStatus { kSubmitted, kRefused, kInvalid, kFailed };
+
+struct PrintOutcome {
+  PrintStatus status = PrintStatus::kFailed;
+  int jobId = 0;
+  std::string message;  // for kRefused (the panel), kInvalid and kFailed (the reason)
+};
+
+class DialogSession {
+ public:
+  // The queue's PPD comes from the scheduler; a queue without one gets the standard settings
+  // only. `cliOptions` are applied after the destination's saved options.
+  static std::unique_ptr<DialogSession> ForDestination(
+      const Destination& dest, const OptionList& cliOptions, ui::Toolkit& toolkit,
+      const std::vector<std::unique_ptr<Plugin>>& plugins, DialogHost::Log log, std::string& error);
+  // A PPD file without a queue: its options can be looked at and set, not printed.
+  static std::unique_ptr<DialogSession> ForPpdFile(
+      const std::string& path, const OptionList& cliOptions, ui::Toolkit& toolkit,
+      const std::vector<std::unique_ptr<Plugin>>& plugins, DialogHost::Log log, std::string& error);
+  ~DialogSession();
+
+  const std::string& queue() const { return queue_; }  // empty for a PPD file
+  PpdModel* ppd() const { return ppd_.get(); }
+  DialogHost& host() const { return *host_; }
+  StandardSettings& standard() { return standard_; }
+  const OptionList& baseOptions() const { return base_; }
+  // The PPD options every view of the dialog leaves to the "Other options" tab.
+  std::vector<std::string> StandardOptionKeys() const;
+
+  // The job options a print would send now (after the panels saved).
+  OptionList JobOptions() const;
+  // Checks with the panels, saves their values and submits the documents as one job.
+  PrintOutcome Print(const std::vector<std::string>& documents, const std::string& title);
+
+ private:
+  DialogSession() = default;
+  void Start(const OptionList& base, ui::Toolkit& toolkit,
+             const std::vector<std::unique_ptr<Plugin>>& plugins, DialogHost::Log log);
+
+  std::string queue_;
+  std::optional<FetchedPpd> file_;
+  std::unique_ptr<PpdModel> ppd_;
+  std::unique_ptr<DialogHost> host_;  // after the PPD: panels go before the PPD is closed
+  StandardSettings standard_;
+  OptionList base_;
+};
+
+}  // namespace vq::dialog

@@ -1,0 +1,41 @@
+// Turning the dialog's state into the CUPS options of a job: the destination's saved options and
+// the command line's, the marked PPD choices, the standard settings and the panels' print
+// settings. Remembered-value keys ("...Reference") never leave the dialog.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "vq/dialog/ppd_model.h"
+#include "vq/host/print_settings.h"
+
+namespace vq::dialog {
+
+using OptionList = std::vector<std::pair<std::string, std::string>>;
+
+enum class Orientation { kAutomatic, kPortrait, kLandscape };
+
+// What the standard tab sets that is not a PPD option.
+struct StandardSettings {
+  int copies = 1;
+  bool collate = true;
+  std::string pageRanges;  // empty: every page
+  Orientation orientation = Orientation::kAutomatic;
+};
+
+inline constexpr int kMaxCopies = 9999;
+
+// A key whose value is remembered for the next job and must never reach a job.
+bool IsRememberedKey(std::string_view key);
+
+// "1-3,5,8-" as CUPS' page-ranges takes it: numbers from 1, ascending ranges, commas between.
+bool IsValidPageRanges(std::string_view ranges);
+
+// The job's options, each name once; later sources win: `base` (destination and command line),
+// then the marked PPD choices, the standard settings, and the print settings. `ppd` may be null.
+OptionList BuildJobOptions(const OptionList& base, const PpdModel* ppd,
+                           const StandardSettings& standard, const host::PrintSettings& settings);
+
+}  // namespace vq::dialog

@@ -1,0 +1,99 @@
+// The print dialog window: destination chooser, the General tab (copies, pages, paper size,
+// two-sided, orientation), one tab per plug-in panel, "Other options" with every PPD option the
+// panels and the General tab leave out, and a summary. It shows a DialogSession and prints
+// through it; the session is rebuilt whenever another destination is chosen.
+#pragma once
+
+#include <QDialog>
+#include <QMessageBox>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "vq/dialog/destinations.h"
+#include "vq/dialog/dialog_session.h"
+#include "vq/dialog/plugin_loader.h"
+#include "vq/ui/qt.h"
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QTabWidget;
+class QWidget;
+
+namespace Ui {
+class PrintDialog;
+}
+
+namespace vq::dialog {
+
+struct DialogSetup {
+  std::vector<Destination> destinations;
+  std::string initialDestination;  // "QUEUE[/INSTANCE]"; empty: the first (the default)
+  std::string ppdFile;             // set: show this PPD, no destinations
+  OptionList options;              // from the command line
+  std::vector<std::string> documents;
+  std::string title;  // the job's title
+};
+
+class PrintDialog : public QDialog {
+  Q_OBJECT
+
+ public:
+  // Shows messages to the user; tests replace it to see them.
+  using AlertPresenter =
+      std::function<void(QMessageBox::Icon icon, const QString& text, const QString& detail)>;
+
+  PrintDialog(DialogSetup setup, std::vector<std::unique_ptr<Plugin>> plugins, DialogHost::Log log,
+              QWidget* parent = nullptr);
+  ~PrintDialog() override;
+
+  void setAlertPresenter(AlertPresenter presenter) { alert_ = std::move(presenter); }
+  DialogSession* session() const { return session_.get(); }
+  QTabWidget* tabs() const;
+  QPushButton* printButton() const { return printButton_; }
+  int lastJobId() const { return lastJobId_; }
+  ui::qt::QtToolkit& toolkit() { return toolkit_; }
+
+  // Switches to the destination at `index` of the chooser.
+  bool chooseDestination(int index);
+
+ public slots:
+  // The Print button: the panels' checks, then the job; the dialog closes only when it was sent.
+  void print();
+
+ private:
+  void showSession();
+  void clearSession();
+  void buildGeneralTab();
+  void buildOtherOptionsTab();
+  void refreshMarks();
+  void refreshSummary();
+  void fillChoices(QComboBox* combo, const std::string& option);
+  void readStandardFromWidgets();
+  void tabChanged(int index);
+  void report(QMessageBox::Icon icon, const QString& text, const QString& detail);
+
+  std::unique_ptr<Ui::PrintDialog> ui_;
+  DialogSetup setup_;
+  DialogHost::Log log_;
+  ui::qt::QtToolkit toolkit_;
+  // Declared before the session: the libraries stay loaded until every panel is gone.
+  std::vector<std::unique_ptr<Plugin>> plugins_;
+  std::unique_ptr<DialogSession> session_;
+  std::vector<QWidget*> panelPages_;  // tab pages holding the panels' views, in panel order
+  struct OptionRow {
+    QComboBox* combo = nullptr;
+    QLabel* warning = nullptr;
+  };
+  std::map<std::string, OptionRow> otherRows_;
+  QPushButton* printButton_ = nullptr;
+  AlertPresenter alert_;
+  int lastJobId_ = 0;
+  bool updating_ = false;
+};
+
+}  // namespace vq::dialog

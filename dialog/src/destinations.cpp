@@ -1,0 +1,74 @@
+#include "vq/dialog/destinations.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+
+namespace vq::dialog {
+
+std::vector<Destination> ListDestinations() {
+  DestArray dests;
+  *dests.countRef() = cupsGetDests2(CUPS_HTTP_DEFAULT, dests.destsRef());
+  std::vector<Destination> list;
+  for (int i = 0; i < dests.count(); ++i) {
+    const cups_dest_t& d = dests.get()[i];
+    Destination dest;
+    dest.queue = d.name;
+    dest.instance = d.instance ? d.instance : "";
+    dest.isDefault = d.is_default != 0;
+    for (int o = 0; o < d.num_options; ++o) {
+      const std::string name = d.options[o].name;
+      if (name == "printer-info") dest.info = d.options[o].value;
+      // Printer attributes describe the queue; only the user's saved choices are job options.
+      if (name.rfind("printer-", 0) == 0 || name.rfind("device-", 0) == 0 ||
+          name.rfind("marker-", 0) == 0 || name == "copies-supported" ||
+          name == "job-sheets-supported")
+        continue;
+      dest.options.emplace_back(name, d.options[o].value);
+    }
+    list.push_back(std::move(dest));
+  }
+  std::stable_sort(list.begin(), list.end(), [](const Destination& a, const Destination& b) {
+    if (a.isDefault != b.isDefault) return a.isDefault;
+    return a.Name() < b.Name();
+  });
+  return list;
+}
+
+std::optional<Destination> FindDestination(const std::vector<Destination>& dests,
+                                           std::string_view name) {
+  for (const auto& d : dests)
+    if (d.Name() == name) return d;
+  return std::nullopt;
+}
+
+std::optional<FetchedPpd> FetchPpd(const std::string& queue, std::string& error) {
+  // A file of our own for libcups to fill (or, for a local scheduler, to replace by a link to
+  // the queue's PPD): either way the name is ours to remove afterwards.
+  char path[PATH_MAX] = "";
+  const int fd = cupsTempFd(path, sizeof path);
+  if (fd < 0) {
+    error = std::string("no temporary file for the PPD: ") + std::strerror(errno);
+    return std::nullopt;
+  }
+  ::close(fd);
+  FetchedPpd ppd;
+  ppd.copy = TempFile(path);
+  time_t modtime = 0;
+  const http_status_t status =
+      cupsGetPPD3(CUPS_HTTP_DEFAULT, queue.c_str(), &modtime, path, sizeof path);
+  if (status == HTTP_STATUS_OK) {
+    ppd.path = path;
+    return ppd;
+  }
+  if (status == HTTP_STATUS_NOT_FOUND)
+    error = "the queue \"" + queue + "\" has no PPD";
+  else
+    error = cupsLastErrorString();
+  return std::nullopt;
+}
+
+}  // namespace vq::dialog

@@ -1,0 +1,107 @@
+#include "vq/dialog/job_options.h"
+
+#include <charconv>
+#include <map>
+
+namespace vq::dialog {
+
+bool IsRememberedKey(std::string_view key) { return key.ends_with("Reference"); }
+
+bool IsValidPageRanges(std::string_view ranges) {
+  if (ranges.empty()) return false;
+  long last = 0;
+  std::size_t at = 0;
+  auto number = [&](long& value) {
+    const auto* begin = ranges.data() + at;
+    const auto [end, ec] = std::from_chars(begin, ranges.data() + ranges.size(), value);
+    if (ec != std::errc() || end == begin || value < 1) return false;
+    at += static_cast<std::size_t>(end - begin);
+    return true;
+  };
+  while (at < ranges.size()) {
+    long first = 0;
+    if (!number(first) || first <= last) return false;
+    last = first;
+    if (at < ranges.size() && ranges[at] == '-') {
+      ++at;
+      if (at == ranges.size()) return true;  // "8-": to the end
+      long to = 0;
+      if (!number(to) || to < first) return false;
+      last = to;
+    }
+    if (at == ranges.size()) return true;
+    if (ranges[at] != ',' || at + 1 == ranges.size()) return false;
+    ++at;
+  }
+  return false;
+}
+
+OptionList BuildJobOptions(const OptionList& base, const PpdModel* ppd,
+                           const StandardSettings& standard, const host::PrintSettings& settings) {
+  std::map<std::string, std::string> options;
+  for (const auto& [name, value] : base) options[name] = value;
+
+  if (ppd) {
+    // These IPP names were folded into the PPD's marks (cupsMarkOptions); the marks say it now.
+    for (const char* folded : {"media", "sides", "output-bin", "print-quality", "InputSlot"})
+      options.erase(folded);
+    ppd_file_t* file = ppd->ppd();
+    for (int g = 0; g < file->num_groups; ++g) {
+      const ppd_group_t& group = file->groups[g];
+      if (std::string_view(group.name) == "InstallableOptions") continue;
+      auto add = [&](const ppd_group_t& grp, auto& self) -> void {
+        for (int o = 0; o < grp.num_options; ++o) {
+          const std::string keyword = grp.options[o].keyword;
+          if (keyword == "PageRegion") continue;
+          const std::string marked = ppd->Marked(keyword);
+          if (!marked.empty()) options[keyword] = marked;
+        }
+        for (int s = 0; s < grp.num_subgroups; ++s) self(grp.subgroups[s], self);
+      };
+      add(group, add);
+    }
+    if (const std::string size = ppd->Marked("PageSize"); !size.empty()) options["media"] = size;
+    // The filter takes CUPS' sides before the Duplex option: both must say the same.
+    if (const std::string duplex = ppd->Marked("Duplex"); !duplex.empty()) {
+      if (duplex == "DuplexNoTumble")
+        options["sides"] = "two-sided-long-edge";
+      else if (duplex == "DuplexTumble")
+        options["sides"] = "two-sided-short-edge";
+      else
+        options["sides"] = "one-sided";
+    }
+  }
+
+  options["copies"] = std::to_string(standard.copies);
+  if (ppd && ppd->HasOption("Collate")) {
+    options["Collate"] = standard.collate ? "True" : "False";
+    options.erase("collate");
+  } else {
+    options["collate"] = standard.collate ? "true" : "false";
+  }
+  if (!standard.pageRanges.empty())
+    options["page-ranges"] = standard.pageRanges;
+  else
+    options.erase("page-ranges");
+  switch (standard.orientation) {
+    case Orientation::kAutomatic:
+      options.erase("orientation-requested");
+      options.erase("landscape");
+      break;
+    case Orientation::kPortrait:
+      options["orientation-requested"] = "3";
+      break;
+    case Orientation::kLandscape:
+      options["orientation-requested"] = "4";
+      break;
+  }
+
+  for (const auto& key : settings.Keys()) options[key] = *settings.GetValue(key);
+
+  OptionList list;
+  for (auto& [name, value] : options)
+    if (!IsRememberedKey(name)) list.emplace_back(name, std::move(value));
+  return list;
+}
+
+}  // namespace vq::dialog

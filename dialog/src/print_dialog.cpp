@@ -1,0 +1,353 @@
+#include "vq/dialog/print_dialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <set>
+
+#include "ui_PrintDialog.h"
+
+namespace vq::dialog {
+namespace {
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+QPixmap WarningPixmap(const QWidget* widget) {
+  return widget->style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(16, 16);
+}
+
+}  // namespace
+
+PrintDialog::PrintDialog(DialogSetup setup, std::vector<std::unique_ptr<Plugin>> plugins,
+                         DialogHost::Log log, QWidget* parent)
+    : QDialog(parent),
+      ui_(std::make_unique<Ui::PrintDialog>()),
+      setup_(std::move(setup)),
+      log_(std::move(log)),
+      plugins_(std::move(plugins)) {
+  ui_->setupUi(this);
+  printButton_ = ui_->buttonBox->addButton(tr("&Print"), QDialogButtonBox::AcceptRole);
+  printButton_->setDefault(true);
+  connect(ui_->buttonBox, &QDialogButtonBox::accepted, this, &PrintDialog::print);
+  connect(ui_->buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  connect(ui_->rangeRadio, &QRadioButton::toggled, ui_->pageRangeEdit, &QWidget::setEnabled);
+  connect(ui_->tabs, &QTabWidget::currentChanged, this, &PrintDialog::tabChanged);
+  connect(ui_->paperSizeCombo, &QComboBox::activated, this, [this](int index) {
+    if (session_ && index >= 0)
+      session_->host().MarkFromHost("PageSize",
+                                    ui_->paperSizeCombo->itemData(index).toString().toStdString());
+  });
+  connect(ui_->duplexCombo, &QComboBox::activated, this, [this](int index) {
+    if (session_ && index >= 0)
+      session_->host().MarkFromHost("Duplex",
+                                    ui_->duplexCombo->itemData(index).toString().toStdString());
+  });
+  alert_ = [this](QMessageBox::Icon icon, const QString& text, const QString& detail) {
+    QMessageBox box(icon, windowTitle(), text, QMessageBox::Ok, this);
+    box.setInformativeText(detail);
+    box.exec();
+  };
+
+  if (!setup_.ppdFile.empty()) {
+    ui_->destinationCombo->addItem(tr("PPD file %1").arg(Q(setup_.ppdFile)));
+    ui_->destinationCombo->setEnabled(false);
+    std::string error;
+    session_ =
+        DialogSession::ForPpdFile(setup_.ppdFile, setup_.options, toolkit_, plugins_, log_, error);
+    if (!session_) log_(error);
+    showSession();
+    return;
+  }
+  int initial = 0;
+  for (std::size_t i = 0; i < setup_.destinations.size(); ++i) {
+    const auto& d = setup_.destinations[i];
+    ui_->destinationCombo->addItem(d.isDefault ? tr("%1 (default)").arg(Q(d.Name())) : Q(d.Name()));
+    if (d.Name() == setup_.initialDestination) initial = static_cast<int>(i);
+  }
+  ui_->destinationCombo->setCurrentIndex(initial);
+  connect(ui_->destinationCombo, &QComboBox::activated, this, &PrintDialog::chooseDestination);
+  if (!setup_.destinations.empty())
+    chooseDestination(initial);
+  else
+    showSession();
+}
+
+PrintDialog::~PrintDialog() { clearSession(); }
+
+QTabWidget* PrintDialog::tabs() const { return ui_->tabs; }
+
+bool PrintDialog::chooseDestination(int index) {
+  if (index < 0 || index >= static_cast<int>(setup_.destinations.size())) return false;
+  clearSession();
+  std::string error;
+  session_ = DialogSession::ForDestination(setup_.destinations[index], setup_.options, toolkit_,
+                                           plugins_, log_, error);
+  if (!session_) {
+    log_(error);
+    report(QMessageBox::Warning, tr("The printer's options cannot be read."), Q(error));
+  }
+  showSession();
+  return session_ != nullptr;
+}
+
+void PrintDialog::clearSession() {
+  // The panels delete their own views, so they go before the tab pages that hold them.
+  session_.reset();
+  for (QWidget* page : panelPages_) {
+    const int at = ui_->tabs->indexOf(page);
+    if (at >= 0) ui_->tabs->removeTab(at);
+    delete page;
+  }
+  panelPages_.clear();
+  otherRows_.clear();
+}
+
+void PrintDialog::showSession() {
+  const bool printable = session_ && !session_->queue().empty();
+  printButton_->setEnabled(printable);
+  ui_->destinationInfo->setText(
+      !session_ ? tr("No printer options.")
+      : session_->ppd()
+          ? Q(session_->ppd()->ppd()->nickname ? session_->ppd()->ppd()->nickname : "")
+          : tr("This printer has no PPD: standard settings only."));
+  if (!setup_.ppdFile.empty())
+    ui_->statusLabel->setText(tr("Showing a PPD file: nothing is printed."));
+  buildGeneralTab();
+  if (session_) {
+    // Panel tabs sit after General, in the order the plug-ins gave them.
+    int at = 1;
+    for (const auto& hosted : session_->host().panels()) {
+      auto* page = new QScrollArea;
+      page->setFrameShape(QFrame::NoFrame);
+      page->setWidget(ui::qt::NativeWidget(*hosted.panel->panelView()));
+      ui_->tabs->insertTab(at++, page, Q(hosted.name));
+      panelPages_.push_back(page);
+    }
+    session_->host().SetMarkObserver([this](const std::string&, const std::string&) {
+      if (!updating_) refreshMarks();
+    });
+  }
+  buildOtherOptionsTab();
+  refreshMarks();
+  ui_->tabs->setCurrentIndex(0);
+}
+
+void PrintDialog::fillChoices(QComboBox* combo, const std::string& option) {
+  combo->clear();
+  PpdModel* ppd = session_ ? session_->ppd() : nullptr;
+  if (!ppd || !ppd->HasOption(option)) return;
+  for (const auto& group : ppd->Groups())
+    for (const auto& opt : group.options)
+      if (opt.keyword == option)
+        for (const auto& c : opt.choices) combo->addItem(Q(c.text), Q(c.keyword));
+}
+
+void PrintDialog::buildGeneralTab() {
+  fillChoices(ui_->paperSizeCombo, "PageSize");
+  fillChoices(ui_->duplexCombo, "Duplex");
+  const bool hasSize = ui_->paperSizeCombo->count() > 0;
+  const bool hasDuplex = ui_->duplexCombo->count() > 0;
+  ui_->paperSizeCombo->setVisible(hasSize);
+  ui_->paperSizeLabel->setVisible(hasSize);
+  ui_->duplexCombo->setVisible(hasDuplex);
+  ui_->duplexLabel->setVisible(hasDuplex);
+  if (!session_) return;
+  const StandardSettings& s = session_->standard();
+  ui_->copiesSpin->setValue(s.copies);
+  ui_->collateCheck->setChecked(s.collate);
+  ui_->rangeRadio->setChecked(!s.pageRanges.empty());
+  ui_->allPagesRadio->setChecked(s.pageRanges.empty());
+  ui_->pageRangeEdit->setText(Q(s.pageRanges));
+  ui_->orientationCombo->setCurrentIndex(static_cast<int>(s.orientation));
+}
+
+void PrintDialog::buildOtherOptionsTab() {
+  QLayout* layout = ui_->otherContents->layout();
+  while (QLayoutItem* item = layout->takeAt(0)) {
+    delete item->widget();
+    delete item;
+  }
+  otherRows_.clear();
+  PpdModel* ppd = session_ ? session_->ppd() : nullptr;
+  if (!ppd) {
+    layout->addWidget(new QLabel(tr("This printer has no further options.")));
+    return;
+  }
+  std::set<std::string> shown;
+  for (const auto& key : session_->StandardOptionKeys()) shown.insert(key);
+  for (const auto& key : session_->host().PanelOptionKeys()) shown.insert(key);
+  for (const auto& group : ppd->Groups()) {
+    QGroupBox* box = nullptr;
+    QFormLayout* form = nullptr;
+    for (const auto& opt : group.options) {
+      if (shown.count(opt.keyword)) continue;
+      if (!box) {
+        box = new QGroupBox(Q(group.text));
+        form = new QFormLayout(box);
+        layout->addWidget(box);
+      }
+      auto* row = new QWidget;
+      auto* rowLayout = new QHBoxLayout(row);
+      rowLayout->setContentsMargins(0, 0, 0, 0);
+      auto* combo = new QComboBox;
+      combo->setObjectName(Q("option-" + opt.keyword));
+      for (const auto& c : opt.choices) combo->addItem(Q(c.text), Q(c.keyword));
+      auto* warning = new QLabel;
+      warning->setPixmap(WarningPixmap(this));
+      warning->setVisible(false);
+      rowLayout->addWidget(combo, 1);
+      rowLayout->addWidget(warning);
+      form->addRow(Q(opt.text + ":"), row);
+      const std::string keyword = opt.keyword;
+      connect(combo, &QComboBox::activated, this, [this, combo, keyword](int index) {
+        if (session_ && index >= 0)
+          session_->host().MarkFromHost(keyword, combo->itemData(index).toString().toStdString());
+      });
+      otherRows_[opt.keyword] = {combo, warning};
+    }
+  }
+  if (otherRows_.empty())
+    layout->addWidget(new QLabel(tr("Every option of this printer is on another tab.")));
+  static_cast<QVBoxLayout*>(layout)->addStretch(1);
+}
+
+void PrintDialog::refreshMarks() {
+  PpdModel* ppd = session_ ? session_->ppd() : nullptr;
+  if (!ppd) {
+    ui_->conflictIcon->clear();
+    ui_->conflictText->clear();
+    return;
+  }
+  updating_ = true;
+  auto select = [&](QComboBox* combo, const std::string& option) {
+    const int at = combo->findData(Q(ppd->Marked(option)));
+    if (at >= 0) combo->setCurrentIndex(at);
+  };
+  select(ui_->paperSizeCombo, "PageSize");
+  select(ui_->duplexCombo, "Duplex");
+  const auto conflicts = ppd->Conflicts();
+  std::set<std::string> conflicted;
+  QStringList lines;
+  for (const auto& c : conflicts) {
+    conflicted.insert(c.option1);
+    conflicted.insert(c.option2);
+    lines << Q(ppd->Describe(c));
+  }
+  for (auto& [keyword, row] : otherRows_) {
+    select(row.combo, keyword);
+    const bool bad = conflicted.count(keyword) > 0;
+    row.warning->setVisible(bad);
+    QString tip;
+    for (const auto& c : ppd->ConflictsOf(keyword)) tip += Q(ppd->Describe(c)) + "\n";
+    row.warning->setToolTip(tip.trimmed());
+  }
+  if (lines.isEmpty()) {
+    ui_->conflictIcon->clear();
+    ui_->conflictText->clear();
+  } else {
+    ui_->conflictIcon->setPixmap(WarningPixmap(this));
+    ui_->conflictText->setText(tr("Conflicting settings: %1").arg(lines.join("; ")));
+  }
+  updating_ = false;
+}
+
+void PrintDialog::readStandardFromWidgets() {
+  if (!session_) return;
+  StandardSettings& s = session_->standard();
+  s.copies = ui_->copiesSpin->value();
+  s.collate = ui_->collateCheck->isChecked();
+  s.pageRanges =
+      ui_->rangeRadio->isChecked() ? ui_->pageRangeEdit->text().remove(' ').toStdString() : "";
+  s.orientation = static_cast<Orientation>(ui_->orientationCombo->currentIndex());
+}
+
+void PrintDialog::refreshSummary() {
+  ui_->summaryTree->clear();
+  if (!session_) return;
+  readStandardFromWidgets();
+  auto* general = new QTreeWidgetItem(ui_->summaryTree, {tr("General")});
+  auto add = [](QTreeWidgetItem* parent, const QString& title, const QString& value) {
+    new QTreeWidgetItem(parent, {title, value});
+  };
+  const StandardSettings& s = session_->standard();
+  add(general, tr("Copies"), QString::number(s.copies));
+  add(general, tr("Collate"), s.collate ? tr("On") : tr("Off"));
+  add(general, tr("Pages"), s.pageRanges.empty() ? tr("All") : Q(s.pageRanges));
+  if (ui_->paperSizeCombo->count())
+    add(general, tr("Paper size"), ui_->paperSizeCombo->currentText());
+  if (ui_->duplexCombo->count()) add(general, tr("Two-sided"), ui_->duplexCombo->currentText());
+  add(general, tr("Orientation"), ui_->orientationCombo->currentText());
+  QTreeWidgetItem* panelItem = nullptr;
+  std::string current;
+  for (const auto& line : session_->host().Summary()) {
+    if (!panelItem || line.panel != current) {
+      panelItem = new QTreeWidgetItem(ui_->summaryTree, {Q(line.panel)});
+      current = line.panel;
+    }
+    add(panelItem, Q(line.title), Q(line.value));
+  }
+  ui_->summaryTree->expandAll();
+  ui_->summaryTree->resizeColumnToContents(0);
+}
+
+void PrintDialog::tabChanged(int index) {
+  if (!session_) return;
+  QWidget* page = ui_->tabs->widget(index);
+  const auto it = std::find(panelPages_.begin(), panelPages_.end(), page);
+  if (it != panelPages_.end()) {
+    const int panel = static_cast<int>(it - panelPages_.begin());
+    session_->host().SetVisiblePanel(panel);
+    session_->host().WillShow(panel);
+    return;
+  }
+  session_->host().SetVisiblePanel(-1);
+  if (page == ui_->summaryTab) refreshSummary();
+}
+
+void PrintDialog::report(QMessageBox::Icon icon, const QString& text, const QString& detail) {
+  if (alert_) alert_(icon, text, detail);
+}
+
+void PrintDialog::print() {
+  if (!session_ || session_->queue().empty()) return;
+  readStandardFromWidgets();
+  const PrintOutcome outcome = session_->Print(setup_.documents, setup_.title);
+  switch (outcome.status) {
+    case PrintStatus::kRefused:
+      // The panel has told the user why; the dialog stays open with nothing sent.
+      log_("panel \"" + outcome.message + "\" did not allow the print");
+      ui_->statusLabel->setText(
+          tr("Not printed: check the settings of \"%1\".").arg(Q(outcome.message)));
+      return;
+    case PrintStatus::kInvalid:
+      report(QMessageBox::Warning, tr("The job was not printed."), Q(outcome.message));
+      return;
+    case PrintStatus::kFailed:
+      log_("the job was not printed: " + outcome.message);
+      report(QMessageBox::Critical, tr("The job was not printed."), Q(outcome.message));
+      return;
+    case PrintStatus::kSubmitted:
+      break;
+  }
+  lastJobId_ = outcome.jobId;
+  const QString id = Q(session_->queue()) + "-" + QString::number(outcome.jobId);
+  ui_->statusLabel->setText(tr("Sent as job %1.").arg(id));
+  report(QMessageBox::Information, tr("The job was sent to the printer."),
+         tr("Job %1 on %2.").arg(id, Q(session_->queue())));
+  accept();
+}
+
+}  // namespace vq::dialog

@@ -1,0 +1,253 @@
+// The dialog's modules without a window: command line, page ranges, PPD marks and conflicts,
+// plug-in loading, the host's panel protocol and the job options a print sends.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+
+#include <sys/stat.h>
+
+#include "plugin_folder.h"
+#include "vq/dialog/command_line.h"
+#include "vq/dialog/dialog_host.h"
+#include "vq/dialog/job_options.h"
+#include "vq/dialog/plugin_loader.h"
+#include "vq/dialog/ppd_model.h"
+#include "vq/ui/memory.h"
+
+namespace vq::dialog {
+namespace {
+
+const std::string kPpd = VQ_DIALOG_FIXTURES "/dialog-test.ppd";
+const std::string kTicket = "com.velmora.rk.jt.printsettings.pdf.ww.";
+
+std::map<std::string, std::string> AsMap(const OptionList& list) {
+  return {list.begin(), list.end()};
+}
+
+TEST(CommandLine, ReadsWhatLpUsersType) {
+  std::string error;
+  auto line = ParseCommandLine({"-P", "office/duplex", "-o", "sides=one-sided copies=2",
+                                "-oVQStaple=TopLeft", "a.pdf", "--", "-b.pdf"},
+                               error);
+  ASSERT_TRUE(line) << error;
+  EXPECT_EQ(line->destination, "office/duplex");
+  // cupsParseOptions orders the options of one -o by name.
+  EXPECT_EQ(line->options,
+            (OptionList{{"copies", "2"}, {"sides", "one-sided"}, {"VQStaple", "TopLeft"}}));
+  EXPECT_EQ(line->documents, (std::vector<std::string>{"a.pdf", "-b.pdf"}));
+  ASSERT_TRUE(ParseCommandLine({"--ppd=x.ppd"}, error));
+  EXPECT_TRUE(ParseCommandLine({"--help"}, error)->help);
+}
+
+TEST(CommandLine, RefusesWhatItCannotRead) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"-P"},
+                                               {"-o"},
+                                               {"-o", "="},
+                                               {"--ppd"},
+                                               {"-x"},
+                                               {"-"},
+                                               {"-P", "q", "--ppd", "f.ppd"}}) {
+    std::string error;
+    EXPECT_FALSE(ParseCommandLine(args, error)) << args.front();
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(error.find('\n'), std::string::npos) << "one line: " << error;
+  }
+}
+
+TEST(PageRanges, AcceptsOnlyAscendingNumbersAndRanges) {
+  for (const char* good : {"1", "1-3", "1-3,5", "2,4,6-", "7-7"})
+    EXPECT_TRUE(IsValidPageRanges(good)) << good;
+  for (const char* bad : {"", "0", "3-1", "1,1", "5,2", "1-3,", ",1", "a", "1--2", "-3", "1 2"})
+    EXPECT_FALSE(IsValidPageRanges(bad)) << bad;
+}
+
+TEST(PpdModel, GroupsMarksAndConflicts) {
+  std::string error;
+  auto ppd = PpdModel::Open(kPpd, error);
+  ASSERT_TRUE(ppd) << error;
+  const auto groups = ppd->Groups();
+  std::vector<std::string> titles;
+  for (const auto& g : groups) titles.push_back(g.text);
+  // libcups files a subgroup's options under its group.
+  EXPECT_EQ(titles, (std::vector<std::string>{"General", "Finishing"}));
+  EXPECT_EQ(groups[1].options.back().keyword, "VQStaple");
+  for (const auto& o : groups[0].options) EXPECT_NE(o.keyword, "PageRegion");
+
+  EXPECT_TRUE(ppd->Conflicts().empty()) << "the defaults agree";
+}
+
+TEST(PpdModel, ConflictsFollowTheMarks) {
+  std::string error;
+  auto ppd = PpdModel::Open(kPpd, error);
+  ASSERT_TRUE(ppd);
+  EXPECT_FALSE(ppd->Mark("Duplex", "Sideways"));
+  EXPECT_FALSE(ppd->Mark("NoSuchOption", "None"));
+  EXPECT_EQ(ppd->Marked("Duplex"), "None");
+
+  ASSERT_TRUE(ppd->Mark("VQSignature", "LeftSig"));
+  auto conflicts = ppd->Conflicts();
+  ASSERT_EQ(conflicts.size(), 1u) << "a constraint stated both ways round is one conflict";
+  EXPECT_EQ(ppd->Describe(conflicts[0]), "Booklet: Left Binding conflicts with Two-Sided: Off");
+  EXPECT_EQ(ppd->ConflictsOf("Duplex").size(), 1u);
+  EXPECT_TRUE(ppd->ConflictsOf("VQStaple").empty());
+
+  ASSERT_TRUE(ppd->Mark("Duplex", "DuplexNoTumble"));
+  EXPECT_TRUE(ppd->Conflicts().empty());
+  // A constraint without a choice holds for any choice but the "off" ones.
+  ASSERT_TRUE(ppd->Mark("MediaType", "Thick"));
+  EXPECT_TRUE(ppd->Conflicts().empty());
+  ASSERT_TRUE(ppd->Mark("VQStaple", "TopLeft"));
+  EXPECT_EQ(ppd->Conflicts().size(), 1u);
+}
+
+TEST(PpdModel, OpenSaysWhyInOneLine) {
+  std::string error;
+  EXPECT_FALSE(PpdModel::Open("/no/such.ppd", error));
+  EXPECT_NE(error.find("No such file"), std::string::npos) << error;
+  EXPECT_FALSE(PpdModel::Open(VQ_DIALOG_FIXTURES "/../plugin_folder.h", error));
+  EXPECT_NE(error.find("not a PPD file"), std::string::npos) << error;
+}
+
+TEST(JobOptions, RememberedKeysNeverLeaveTheDialog) {
+  std::string error;
+  auto ppd = PpdModel::Open(kPpd, error);
+  ASSERT_TRUE(ppd);
+  host::PrintSettings settings;
+  settings.SetValue(kTicket + "PrintTypePasswordTicketKey", "4711", false);
+  settings.SetValue(kTicket + "PrintTypePasswordReference", "4711", false);
+  const OptionList base = {{kTicket + "JBAUserPasswordReference", "x"}, {"job-sheets", "none"}};
+  for (const PpdModel* model : std::vector<const PpdModel*>{ppd.get(), nullptr}) {
+    const auto options = BuildJobOptions(base, model, {}, settings);
+    for (const auto& [name, value] : options) EXPECT_FALSE(IsRememberedKey(name)) << name;
+    const auto map = AsMap(options);
+    EXPECT_EQ(map.at(kTicket + "PrintTypePasswordTicketKey"), "4711");
+    EXPECT_EQ(map.at("job-sheets"), "none");
+  }
+}
+
+TEST(JobOptions, SidesAndMediaSayWhatTheMarksSay) {
+  std::string error;
+  auto ppd = PpdModel::Open(kPpd, error);
+  ASSERT_TRUE(ppd);
+  // Saved options ask for duplex and Letter; the user then chose one-sided A4.
+  const OptionList base = {{"sides", "two-sided-long-edge"}, {"media", "Letter"}};
+  ppd->MarkOptions(base);
+  EXPECT_EQ(ppd->Marked("Duplex"), "DuplexNoTumble");
+  ASSERT_TRUE(ppd->Mark("Duplex", "None"));
+  ASSERT_TRUE(ppd->Mark("PageSize", "A4"));
+  StandardSettings standard;
+  standard.copies = 3;
+  standard.collate = false;
+  standard.pageRanges = "2-3";
+  standard.orientation = Orientation::kLandscape;
+  const auto map = AsMap(BuildJobOptions(base, ppd.get(), standard, {}));
+  EXPECT_EQ(map.at("sides"), "one-sided");
+  EXPECT_EQ(map.at("Duplex"), "None");
+  EXPECT_EQ(map.at("media"), "A4");
+  EXPECT_EQ(map.at("PageSize"), "A4");
+  EXPECT_EQ(map.count("PageRegion"), 0u);
+  EXPECT_EQ(map.at("copies"), "3");
+  EXPECT_EQ(map.at("collate"), "false");
+  EXPECT_EQ(map.at("page-ranges"), "2-3");
+  EXPECT_EQ(map.at("orientation-requested"), "4");
+  EXPECT_EQ(map.at("VQStaple"), "None");
+}
+
+TEST(PluginLoader, LoadsGoodPluginsAndSaysWhyOthersAreSkipped) {
+  dialogtest::PluginFolder folder;
+  folder.Add(VQ_TEST_PLUGIN, "a-test.so");
+  folder.Add(VQ_NO_ENTRY_PLUGIN, "b-noentry.so");
+  folder.Write("c-junk.so", "not a library", 0644);
+  folder.Add(VQ_TEST_PLUGIN, "d-shared.so");
+  ::chmod((folder.path() / "d-shared.so").c_str(), 0777);
+  folder.Write("readme.txt", "ignored", 0644);
+  auto scan = LoadPlugins(PluginFolders());
+  ASSERT_EQ(scan.plugins.size(), 1u);
+  EXPECT_EQ(scan.plugins[0]->path().filename(), "a-test.so");
+  ASSERT_EQ(scan.messages.size(), 3u);
+  EXPECT_NE(scan.messages[0].find("b-noentry.so skipped: has no entry point VqPdeFactory"),
+            std::string::npos);
+  EXPECT_NE(scan.messages[1].find("c-junk.so skipped"), std::string::npos);
+  EXPECT_NE(scan.messages[2].find("d-shared.so skipped: is writable by other users"),
+            std::string::npos);
+}
+
+class HostWithPanel : public testing::Test {
+ protected:
+  void SetUp() override {
+    folder_.Add(VQ_TEST_PLUGIN, "test.so");
+    folder_.Add(VQ_THROWING_PLUGIN, "throwing.so");
+    scan_ = LoadPlugins({folder_.path()});
+    ASSERT_EQ(scan_.plugins.size(), 2u);
+    std::string error;
+    ppd_ = PpdModel::Open(kPpd, error);
+    host_ = std::make_unique<DialogHost>(toolkit_, ppd_.get(), "vqtest",
+                                         [this](const std::string& m) { log_.push_back(m); });
+    host_->AddPanels(scan_.plugins);
+  }
+
+  dialogtest::PluginFolder folder_;
+  PluginScan scan_;
+  ui::memory::MemoryToolkit toolkit_;
+  std::unique_ptr<PpdModel> ppd_;
+  std::vector<std::string> log_;
+  std::unique_ptr<DialogHost> host_;
+};
+
+TEST_F(HostWithPanel, APluginThatThrowsIsSkippedWithItsMessage) {
+  ASSERT_EQ(host_->panels().size(), 1u);
+  EXPECT_EQ(host_->panels()[0].name, "Test Panel");
+  EXPECT_EQ(host_->PanelOptionKeys(), (std::vector<std::string>{"InputSlot"}));
+  ASSERT_EQ(log_.size(), 1u);
+  EXPECT_NE(log_[0].find("throwing.so skipped: TestPanel.ui: no outlet \"allow\""),
+            std::string::npos)
+      << log_[0];
+}
+
+TEST_F(HostWithPanel, ChoicesMarkedByTheHostReachThePanelsAndThePaperArrays) {
+  auto value = [&](const char* key) { return host_->printSettings()->GetValue(key).value_or("-"); };
+  EXPECT_EQ(value(kPageSizeArrayKey), "A4");
+  EXPECT_EQ(value(kMediaTypeArrayKey), "Plain");
+  EXPECT_EQ(value(kMediaColorArrayKey), "-") << "the PPD has no VQMediaColor";
+
+  std::vector<std::string> seen;
+  host_->SetMarkObserver(
+      [&](const std::string& o, const std::string& c) { seen.push_back(o + "=" + c); });
+  EXPECT_FALSE(host_->MarkFromHost("PageSize", "Tabloid"));
+  EXPECT_TRUE(host_->MarkFromHost("PageSize", "Letter"));
+  EXPECT_EQ(value(kPageSizeArrayKey), "Letter");
+  EXPECT_EQ(seen, (std::vector<std::string>{"PageSize=Letter"}));
+
+  // The panel asks for a choice: marked, and the panel itself is not told about its own change.
+  auto* slot = ui::Require<ui::PopUp>(host_->panels()[0].panel->panelView()->findByOutlet("slot"));
+  host_->SetVisiblePanel(0);
+  slot->selectIndex(1);
+  slot->performAction();
+  EXPECT_EQ(ppd_->Marked("InputSlot"), "BypassTray");
+
+  const auto summary = host_->Summary();
+  std::vector<std::string> lines;
+  for (const auto& l : summary) lines.push_back(l.panel + "|" + l.title + "|" + l.value);
+  EXPECT_EQ(lines, (std::vector<std::string>{"Test Panel|Print type|Secure",
+                                             "Test Panel|Allow printing|Yes",
+                                             "Test Panel|Changes seen|1"}));
+}
+
+TEST_F(HostWithPanel, ARefusedPrintSavesNothing) {
+  auto* allow =
+      ui::Require<ui::CheckBox>(host_->panels()[0].panel->panelView()->findByOutlet("allow"));
+  allow->setState(0);
+  const auto refused = host_->CheckAndSave();
+  EXPECT_EQ(refused.check, PrintCheck::kRefused);
+  EXPECT_EQ(refused.panel, "Test Panel");
+  EXPECT_FALSE(host_->printSettings()->GetValue(kTicket + "PrintTypeTicketKey"));
+  ASSERT_EQ(toolkit_.alerts().size(), 1u) << "the panel told the user why";
+
+  allow->setState(1);
+  EXPECT_EQ(host_->CheckAndSave().check, PrintCheck::kPrint);
+  EXPECT_EQ(host_->printSettings()->GetValue(kTicket + "PrintTypeTicketKey"), "2");
+}
+
+}  // namespace
+}  // namespace vq::dialog
