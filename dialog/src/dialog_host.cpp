@@ -113,6 +113,10 @@ PrintCheckResult DialogHost::CheckAndSave() {
     if (!ok) return {PrintCheck::kFailed, p.name, "the panel failed while checking the print"};
     if (!print) return {PrintCheck::kRefused, p.name, {}};
   }
+  return SaveValues();
+}
+
+PrintCheckResult DialogHost::SaveValues() {
   for (std::size_t i = 0; i < panels_.size(); ++i) {
     auto& p = panels_[i];
     bool saved = false;

@@ -1,11 +1,40 @@
 #include "vq/dialog/job_options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <map>
 
 namespace vq::dialog {
 
 bool IsRememberedKey(std::string_view key) { return key.ends_with("Reference"); }
+
+const std::vector<std::string>& CredentialKeys() {
+  static const std::vector<std::string> keys = [] {
+    const std::string prefix = "com.velmora.rk.jt.printsettings.pdf.ww.";
+    std::vector<std::string> list;
+    for (const char* name :
+         {"PrintTypePasswordTicketKey", "PrintTypeMBNPasswordTicketKey",
+          "JBAUserPasswordTextEditTicket", "JBAStoragePasswordTextEditTicket",
+          "JBAInputUserPasswordTextEditTicket", "JBAInputStoragePasswordTextEditTicket",
+          "JBAAdminUserPasswordTextEditTicket", "JBAAdminStoragePasswordTextEditTicket"})
+      list.push_back(prefix + name);
+    return list;
+  }();
+  return keys;
+}
+
+bool IsCredentialKey(std::string_view key) {
+  const auto& keys = CredentialKeys();
+  return std::find(keys.begin(), keys.end(), key) != keys.end();
+}
+
+std::string JobPrivateValuesLine() {
+  // cupsd's own "default" set, spelled out: the directive takes either that word or a list.
+  std::string line =
+      "JobPrivateValues job-name job-originating-host-name job-originating-user-name phone";
+  for (const auto& key : CredentialKeys()) line += " " + key;
+  return line;
+}
 
 bool IsValidPageRanges(std::string_view ranges) {
   if (ranges.empty()) return false;

@@ -11,12 +11,14 @@
 #include <filesystem>
 #include <iostream>
 
+#include "vq/dialog/bundle_translator.h"
 #include "vq/dialog/command_line.h"
 #include "vq/dialog/cups_handles.h"
 #include "vq/dialog/destinations.h"
 #include "vq/dialog/plugin_loader.h"
 #include "vq/dialog/ppd_model.h"
 #include "vq/dialog/print_dialog.h"
+#include "vq/dialog/remembered.h"
 
 namespace {
 
@@ -104,17 +106,30 @@ int main(int argc, char** argv) {
     setup.ppdFile = line->ppdFile;
   } else {
     setup.destinations = vq::dialog::ListDestinations();
+    const vq::dialog::Remembered remembered =
+        vq::dialog::LoadRemembered(vq::dialog::RememberedPath());
+    setup.remembered = remembered.standard;
     if (!line->destination.empty()) {
       if (!vq::dialog::FindDestination(setup.destinations, line->destination))
         return Fail("no printer or instance named \"" + line->destination + "\"");
       setup.initialDestination = line->destination;
     } else if (setup.destinations.empty()) {
       return Fail("no printers are set up (" + std::string(cupsLastErrorString()) + ")");
+    } else if (vq::dialog::FindDestination(setup.destinations, remembered.destination)) {
+      setup.initialDestination = remembered.destination;
     }
+    setup.onPrinted = [](const std::string& destination,
+                         const vq::dialog::StandardSettings& standard) {
+      std::string why;
+      if (!vq::dialog::SaveRemembered(vq::dialog::RememberedPath(), destination, standard, why))
+        Log("the settings were not remembered: " + why);
+    };
   }
 
   QApplication app(argc, argv);
   QApplication::setApplicationName("velmora-print");
+  vq::dialog::BundleTranslator translator;
+  QApplication::installTranslator(&translator);
   auto scan = vq::dialog::LoadPlugins(vq::dialog::PluginFolders());
   for (const auto& message : scan.messages) Log(message);
   vq::dialog::PrintDialog dialog(std::move(setup), std::move(scan.plugins), Log);

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -18,7 +19,18 @@
 #include <algorithm>
 #include <set>
 
+#include <QApplication>
+#include <QFileDialog>
+#include <QProcess>
+
+#include <unistd.h>
+
+#include <cstdlib>
+
 #include "ui_PrintDialog.h"
+#include "ui_SavePresetDialog.h"
+#include "vq/dialog/job_file.h"
+#include "vq/dialog/presets.h"
 
 namespace vq::dialog {
 namespace {
@@ -41,6 +53,15 @@ PrintDialog::PrintDialog(DialogSetup setup, std::vector<std::unique_ptr<Plugin>>
   ui_->setupUi(this);
   printButton_ = ui_->buttonBox->addButton(tr("&Print"), QDialogButtonBox::AcceptRole);
   printButton_->setDefault(true);
+  saveFileButton_ = ui_->buttonBox->addButton(tr("Save Job File..."), QDialogButtonBox::ActionRole);
+  previewButton_ = ui_->buttonBox->addButton(tr("Preview"), QDialogButtonBox::ActionRole);
+  presetButton_ = ui_->buttonBox->addButton(tr("Save as Preset..."), QDialogButtonBox::ActionRole);
+  connect(saveFileButton_, &QPushButton::clicked, this, &PrintDialog::saveJobFile);
+  connect(previewButton_, &QPushButton::clicked, this, [this] { previewDocument(); });
+  connect(presetButton_, &QPushButton::clicked, this, &PrintDialog::savePreset);
+  opener_ = [](const QString& path) {
+    return QProcess::startDetached(QStringLiteral("xdg-open"), {path});
+  };
   connect(ui_->buttonBox, &QDialogButtonBox::accepted, this, &PrintDialog::print);
   connect(ui_->buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
   connect(ui_->rangeRadio, &QRadioButton::toggled, ui_->pageRangeEdit, &QWidget::setEnabled);
@@ -92,9 +113,11 @@ QTabWidget* PrintDialog::tabs() const { return ui_->tabs; }
 bool PrintDialog::chooseDestination(int index) {
   if (index < 0 || index >= static_cast<int>(setup_.destinations.size())) return false;
   clearSession();
+  current_ = index;
   std::string error;
-  session_ = DialogSession::ForDestination(setup_.destinations[index], setup_.options, toolkit_,
-                                           plugins_, log_, error);
+  Destination dest = setup_.destinations[index];
+  dest.options.insert(dest.options.begin(), setup_.remembered.begin(), setup_.remembered.end());
+  session_ = DialogSession::ForDestination(dest, setup_.options, toolkit_, plugins_, log_, error);
   if (!session_) {
     log_(error);
     report(QMessageBox::Warning, tr("The printer's options cannot be read."), Q(error));
@@ -118,6 +141,11 @@ void PrintDialog::clearSession() {
 void PrintDialog::showSession() {
   const bool printable = session_ && !session_->queue().empty();
   printButton_->setEnabled(printable);
+  // A job file and a preview need the PPD the filter reads; a preset needs a queue.
+  const bool withPpd = session_ && session_->ppd();
+  saveFileButton_->setEnabled(withPpd);
+  previewButton_->setEnabled(withPpd);
+  presetButton_->setEnabled(printable);
   ui_->destinationInfo->setText(
       !session_ ? tr("No printer options.")
       : session_->ppd()
@@ -321,6 +349,107 @@ void PrintDialog::report(QMessageBox::Icon icon, const QString& text, const QStr
   if (alert_) alert_(icon, text, detail);
 }
 
+bool PrintDialog::reportOutcome(const PrintOutcome& outcome, const QString& failure) {
+  switch (outcome.status) {
+    case PrintStatus::kSubmitted:
+      return true;
+    case PrintStatus::kRefused:
+      ui_->statusLabel->setText(
+          tr("Not done: check the settings of \"%1\".").arg(Q(outcome.message)));
+      return false;
+    case PrintStatus::kInvalid:
+      report(QMessageBox::Warning, failure, Q(outcome.message));
+      return false;
+    case PrintStatus::kFailed:
+      log_(failure.toStdString() + " " + outcome.message);
+      report(QMessageBox::Critical, failure, Q(outcome.message));
+      return false;
+  }
+  return false;
+}
+
+void PrintDialog::saveJobFile() {
+  if (!session_) return;
+  const QString suggested = QFileInfo(Q(setup_.title)).completeBaseName() + QStringLiteral(".prn");
+  const QString path = QFileDialog::getSaveFileName(
+      this, tr("Save Job File"), suggested, tr("Printer job streams (*.prn);;All files (*)"));
+  if (!path.isEmpty()) saveJobFileTo(path);
+}
+
+bool PrintDialog::saveJobFileTo(const QString& path) {
+  if (!session_) return false;
+  readStandardFromWidgets();
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const PrintOutcome outcome =
+      session_->SaveJobFile(DefaultJobFilter(), setup_.documents, setup_.title, path.toStdString());
+  QApplication::restoreOverrideCursor();
+  if (!reportOutcome(outcome, tr("The job file was not saved."))) return false;
+  ui_->statusLabel->setText(tr("Saved the job file %1.").arg(path));
+  return true;
+}
+
+bool PrintDialog::previewDocument() {
+  if (!session_) return false;
+  readStandardFromWidgets();
+  if (previewFolder_.empty()) {
+    // The viewer opens the file after we return, so it outlives this dialog; the user's runtime
+    // folder is private and emptied at logout.
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(runtime && *runtime ? runtime
+                                      : tmp && *tmp       ? tmp
+                                                          : "/tmp") +
+                          "/velmora-preview-XXXXXX";
+    if (::mkdtemp(pattern.data())) previewFolder_ = pattern;
+  }
+  if (previewFolder_.empty()) {
+    report(QMessageBox::Critical, tr("No preview."), tr("No private folder for the preview."));
+    return false;
+  }
+  const std::string pdf = previewFolder_ + "/preview-" + std::to_string(++previews_) + ".pdf";
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const PrintOutcome outcome =
+      session_->WritePreview(DefaultJobFilter(), setup_.documents, setup_.title, pdf);
+  QApplication::restoreOverrideCursor();
+  if (!reportOutcome(outcome, tr("No preview."))) return false;
+  if (!opener_ || !opener_(Q(pdf))) {
+    report(QMessageBox::Warning, tr("No preview."),
+           tr("The PDF viewer could not be started (xdg-open)."));
+    return false;
+  }
+  return true;
+}
+
+void PrintDialog::savePreset() {
+  if (!session_) return;
+  QDialog window(this);
+  Ui::SavePresetDialog form;
+  form.setupUi(&window);
+  if (window.exec() != QDialog::Accepted) return;
+  savePresetAs(form.nameEdit->text(), form.keepCredentialsCheck->isChecked());
+}
+
+bool PrintDialog::savePresetAs(const QString& name, bool keepCredentials) {
+  if (!session_) return false;
+  readStandardFromWidgets();
+  const PrintOutcome outcome =
+      session_->SavePreset(UserLpoptionsPath(), name.toStdString(), keepCredentials);
+  if (!reportOutcome(outcome, tr("The preset was not saved."))) return false;
+  const QString instance = Q(session_->queue()) + "/" + name;
+  ui_->statusLabel->setText(tr("Saved the preset %1.").arg(instance));
+  if (ui_->destinationCombo->findText(instance) < 0) {
+    // Offered at once; choosing it reads the settings back from lpoptions.
+    Destination dest;
+    dest.queue = session_->queue();
+    dest.instance = name.toStdString();
+    for (auto& d : ListDestinations())
+      if (d.Name() == dest.Name()) dest = std::move(d);
+    setup_.destinations.push_back(std::move(dest));
+    ui_->destinationCombo->addItem(instance);
+  }
+  return true;
+}
+
 void PrintDialog::print() {
   if (!session_ || session_->queue().empty()) return;
   readStandardFromWidgets();
@@ -343,6 +472,8 @@ void PrintDialog::print() {
       break;
   }
   lastJobId_ = outcome.jobId;
+  if (setup_.onPrinted && current_ >= 0)
+    setup_.onPrinted(setup_.destinations[current_].Name(), session_->standard());
   const QString id = Q(session_->queue()) + "-" + QString::number(outcome.jobId);
   ui_->statusLabel->setText(tr("Sent as job %1.").arg(id));
   report(QMessageBox::Information, tr("The job was sent to the printer."),

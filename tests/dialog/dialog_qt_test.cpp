@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -13,7 +15,12 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 
+#include <fstream>
+#include <regex>
+
 #include "plugin_folder.h"
+#include "vq/dialog/bundle_translator.h"
+#include "vq/dialog/job_file.h"
 #include "vq/dialog/print_dialog.h"
 
 namespace vq::dialog {
@@ -102,6 +109,98 @@ TEST_F(DialogWindow, AConflictIsShownAndThePanelsAreTold) {
   for (int i = 0; i < panel->childCount(); ++i)
     lines << panel->child(i)->text(0) + "=" + panel->child(i)->text(1);
   EXPECT_EQ(lines, (QStringList{"Print type=Secure", "Allow printing=Yes", "Changes seen=2"}));
+}
+
+// Preview and "Save job file" run the filter named by VELMORA_JOBFILTER; this one writes a
+// job stream around the document it was given.
+TEST_F(DialogWindow, PreviewOpensThePdfTheFilterMadeAndAJobFileIsSaved) {
+  const std::string filter = folder_.path() / "filter";
+  folder_.Write("filter",
+                "#!/bin/sh\nprintf '\\033%%-12345X@PJL ENTER LANGUAGE=PDF\\n'\n"
+                "printf '<PwgPrintJobTicket>\\n</PwgPrintJobTicket>\\n'\ncat \"$6\"\n"
+                "printf '\\033%%-12345X@PJL EOJ\\n'\n",
+                0755);
+  const std::string pdf = "%PDF-1.4\n%%EOF\n";
+  folder_.Write("doc.pdf", pdf, 0644);
+  ::setenv(kJobFilterVariable, filter.c_str(), 1);
+  auto dialog = Open();
+  // Open() names no document; this one does.
+  DialogSetup setup;
+  setup.ppdFile = VQ_DIALOG_FIXTURES "/dialog-test.ppd";
+  setup.documents = {folder_.path() / "doc.pdf"};
+  setup.title = "doc.pdf";
+  dialog = std::make_unique<PrintDialog>(setup, LoadPlugins(PluginFolders()).plugins,
+                                         [this](const std::string& m) { log_.push_back(m); });
+  std::vector<std::string> alerts;
+  dialog->setAlertPresenter([&](QMessageBox::Icon, const QString& t, const QString& d) {
+    alerts.push_back((t + " " + d).toStdString());
+  });
+  QString opened;
+  dialog->setOpener([&](const QString& path) {
+    opened = path;
+    return true;
+  });
+  auto* preview = dialog->findChild<QPushButton*>();
+  for (auto* button : dialog->findChildren<QPushButton*>())
+    if (button->text() == "Preview") preview = button;
+  ASSERT_TRUE(preview->isEnabled());
+  preview->click();
+  ASSERT_TRUE(alerts.empty()) << alerts.front();
+  ASSERT_FALSE(opened.isEmpty());
+  QFile file(opened);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll().toStdString(), pdf);
+  EXPECT_EQ(file.permissions() & (QFile::ReadGroup | QFile::ReadOther), 0);
+  QDir(QFileInfo(opened).path()).removeRecursively();
+
+  const QString saved = QString::fromStdString(folder_.path() / "job.prn");
+  EXPECT_TRUE(dialog->saveJobFileTo(saved)) << (alerts.empty() ? "" : alerts.front());
+  EXPECT_TRUE(QFile::exists(saved));
+  // A filter that fails is shown with its reason.
+  folder_.Write("filter", "#!/bin/sh\necho 'ERROR: no printer key' >&2\nexit 1\n", 0755);
+  EXPECT_FALSE(dialog->saveJobFileTo(saved));
+  ASSERT_EQ(alerts.size(), 1u);
+  EXPECT_NE(alerts[0].find("no printer key"), std::string::npos) << alerts[0];
+  ::unsetenv(kJobFilterVariable);
+}
+
+// The dialog's texts come from its bundle's string tables: Japanese for a Japanese user, and
+// every text of the program and its Designer files has its Japanese line.
+TEST_F(DialogWindow, SpeaksJapaneseFromItsStringTable) {
+  const std::string table =
+      VQ_SOURCE_DIR "/dialog/bundle/VelmoraPrint.bundle/ja.lproj/Localizable.strings";
+  std::ifstream in(table);
+  const auto japanese = bundle::ParseStringsTable(
+      std::string{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
+  std::vector<std::string> missing;
+  const std::regex code(R"re(\btr\("((?:[^"\\]|\\.)*)"\))re"), ui(R"(<string>([^<]+)</string>)");
+  for (const char* source : {"/dialog/src/print_dialog.cpp", "/dialog/ui/PrintDialog.ui",
+                             "/dialog/ui/SavePresetDialog.ui"}) {
+    std::ifstream file(std::string(VQ_SOURCE_DIR) + source);
+    const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    const bool isUi = std::string_view(source).ends_with(".ui");
+    for (std::sregex_iterator m(text.begin(), text.end(), isUi ? ui : code), end; m != end; ++m) {
+      std::string key = (*m)[1];
+      if (isUi)
+        key = std::regex_replace(key, std::regex("&amp;"), "&");
+      else
+        key = std::regex_replace(key, std::regex(R"(\\(.))"), "$1");
+      if (!japanese.count(key)) missing.push_back(key);
+    }
+  }
+  EXPECT_TRUE(missing.empty()) << "no Japanese for \"" << missing.front() << "\"";
+
+  ::setenv("VELMORA_PDFDRIVER_BUNDLES", VQ_SOURCE_DIR "/dialog/bundle", 1);
+  ::setenv("LC_ALL", "ja_JP.UTF-8", 1);
+  BundleTranslator translator;
+  ASSERT_FALSE(translator.isEmpty()) << "the dialog's bundle is found";
+  QApplication::installTranslator(&translator);
+  auto dialog = Open();
+  QApplication::removeTranslator(&translator);
+  ::unsetenv("LC_ALL");
+  ::unsetenv("VELMORA_PDFDRIVER_BUNDLES");
+  EXPECT_EQ(TabTitles(*dialog), (QStringList{"一般", "Test Panel", "その他のオプション", "概要"}));
+  EXPECT_EQ(dialog->printButton()->text(), "プリント(&P)");
 }
 
 TEST_F(DialogWindow, EveryTabRendersToAPicture) {

@@ -243,7 +243,8 @@ bool CupsServer::Start(const std::string& filterPath, int devicePort, std::strin
                 "\nLogLevel debug\nBrowsing No\nWebInterface No\n"
                 "DefaultAuthType None\nMaxJobs 0\nPreserveJobHistory Yes\n"
                 "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
-                "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n");
+                "<Policy default>\n" +
+                policyLines_ + "  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n");
   WriteFile(root_ + "/conf/cups-files.conf", "ServerRoot " + root_ + "/conf\nServerBin " + root_ +
                                                  "/lib\nDataDir /usr/share/cups\n"
                                                  "RequestRoot " +

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace e2e {
@@ -34,6 +35,8 @@ class SocketListener {
 
 class CupsServer {
  public:
+  // Lines for the default policy of cupsd.conf (JobPrivateValues, ...); before Start.
+  void SetPolicyLines(std::string lines) { policyLines_ = std::move(lines); }
   // Starts cupsd and adds the queue; `error` says why when it could not.
   bool Start(const std::string& filterPath, int devicePort, std::string& error);
   ~CupsServer();
@@ -57,6 +60,7 @@ class CupsServer {
   std::string root_;
   std::string server_;
   int pid_ = -1;
+  std::string policyLines_;
 };
 
 }  // namespace e2e

@@ -82,6 +82,8 @@ class DialogHost : public host::PDECallback {
 
   // Every panel's shouldPrint, then every panel's saveValuesAndReturnError.
   PrintCheckResult CheckAndSave();
+  // Every panel's saveValuesAndReturnError alone (a preset: nothing is printed).
+  PrintCheckResult SaveValues();
 
   // Rewrites the paper arrays from the marked page size, media type and colour.
   void UpdatePaperArrays();

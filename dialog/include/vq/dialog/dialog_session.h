@@ -50,14 +50,29 @@ class DialogSession {
   OptionList JobOptions() const;
   // Checks with the panels, saves their values and submits the documents as one job.
   PrintOutcome Print(const std::vector<std::string>& documents, const std::string& title);
+  // "Save job file": the panels' checks for a file destination, then `filter` (JobFilter) with
+  // this PPD and the job options, as the scheduler would run it, writing the job stream to
+  // `output`.
+  PrintOutcome SaveJobFile(const std::string& filter, const std::vector<std::string>& documents,
+                           const std::string& title, const std::string& output);
+  // "Preview": the same for a preview destination; the PDF the printer would get is written to
+  // `pdfOutput` (readable by its owner only).
+  PrintOutcome WritePreview(const std::string& filter, const std::vector<std::string>& documents,
+                            const std::string& title, const std::string& pdfOutput);
+  // "Save as preset": the panels save their values, then the settings become the instance
+  // QUEUE/`name` in the lpoptions file `lpoptions` (see presets.h).
+  PrintOutcome SavePreset(const std::string& lpoptions, const std::string& name,
+                          bool keepCredentials);
 
  private:
   DialogSession() = default;
+  PrintOutcome CheckFor(host::DestinationType destination);
   void Start(const OptionList& base, ui::Toolkit& toolkit,
              const std::vector<std::unique_ptr<Plugin>>& plugins, DialogHost::Log log);
 
   std::string queue_;
   std::optional<FetchedPpd> file_;
+  std::string ppdPath_;  // the PPD the session shows; empty for a queue without one
   std::unique_ptr<PpdModel> ppd_;
   std::unique_ptr<DialogHost> host_;  // after the PPD: panels go before the PPD is closed
   StandardSettings standard_;

@@ -30,6 +30,16 @@ inline constexpr int kMaxCopies = 9999;
 // A key whose value is remembered for the next job and must never reach a job.
 bool IsRememberedKey(std::string_view key);
 
+// The job options that carry a credential: the secure-print and mailbox passcodes and the six
+// encrypted job-authentication passwords. Presets leave them out unless the user asks, and the
+// scheduler must keep them private (JobPrivateValues).
+const std::vector<std::string>& CredentialKeys();
+bool IsCredentialKey(std::string_view key);
+
+// The cupsd.conf line that keeps the credential options, and the scheduler's own private values,
+// from other users: "JobPrivateValues job-name ... <credential keys>".
+std::string JobPrivateValuesLine();
+
 // "1-3,5,8-" as CUPS' page-ranges takes it: numbers from 1, ascending ranges, commas between.
 bool IsValidPageRanges(std::string_view ranges);
 

@@ -37,12 +37,18 @@ struct DialogSetup {
   OptionList options;              // from the command line
   std::vector<std::string> documents;
   std::string title;  // the job's title
+  // Remembered standard settings, applied before the destination's own options.
+  OptionList remembered;
+  // Told the destination ("QUEUE[/INSTANCE]") and standard settings of every job sent.
+  std::function<void(const std::string& destination, const StandardSettings& standard)> onPrinted;
 };
 
 class PrintDialog : public QDialog {
   Q_OBJECT
 
  public:
+  // Opens a file in the desktop's viewer (xdg-open); tests replace it.
+  using Opener = std::function<bool(const QString& path)>;
   // Shows messages to the user; tests replace it to see them.
   using AlertPresenter =
       std::function<void(QMessageBox::Icon icon, const QString& text, const QString& detail)>;
@@ -52,6 +58,7 @@ class PrintDialog : public QDialog {
   ~PrintDialog() override;
 
   void setAlertPresenter(AlertPresenter presenter) { alert_ = std::move(presenter); }
+  void setOpener(Opener opener) { opener_ = std::move(opener); }
   DialogSession* session() const { return session_.get(); }
   QTabWidget* tabs() const;
   QPushButton* printButton() const { return printButton_; }
@@ -61,9 +68,18 @@ class PrintDialog : public QDialog {
   // Switches to the destination at `index` of the chooser.
   bool chooseDestination(int index);
 
+  // What the buttons do once the user has said where or under which name (the file chooser and
+  // the preset window stay in the slots below). Each answers whether it succeeded; a failure
+  // has been shown to the user.
+  bool saveJobFileTo(const QString& path);
+  bool previewDocument();
+  bool savePresetAs(const QString& name, bool keepCredentials);
+
  public slots:
   // The Print button: the panels' checks, then the job; the dialog closes only when it was sent.
   void print();
+  void saveJobFile();
+  void savePreset();
 
  private:
   void showSession();
@@ -76,6 +92,8 @@ class PrintDialog : public QDialog {
   void readStandardFromWidgets();
   void tabChanged(int index);
   void report(QMessageBox::Icon icon, const QString& text, const QString& detail);
+  // Shows why a save or preview did not happen; true when it did.
+  bool reportOutcome(const PrintOutcome& outcome, const QString& failure);
 
   std::unique_ptr<Ui::PrintDialog> ui_;
   DialogSetup setup_;
@@ -91,8 +109,15 @@ class PrintDialog : public QDialog {
   };
   std::map<std::string, OptionRow> otherRows_;
   QPushButton* printButton_ = nullptr;
+  QPushButton* saveFileButton_ = nullptr;
+  QPushButton* previewButton_ = nullptr;
+  QPushButton* presetButton_ = nullptr;
   AlertPresenter alert_;
+  Opener opener_;
+  std::string previewFolder_;  // private folder of this dialog's previews, made on first use
+  int previews_ = 0;
   int lastJobId_ = 0;
+  int current_ = -1;  // index of the shown destination in setup_.destinations
   bool updating_ = false;
 };
 
