@@ -25,7 +25,7 @@ class Bundle {
   // Opens the bundle folder `dir`; nullopt when its Info.json is missing or not a JSON object.
   static std::optional<Bundle> Open(const std::filesystem::path& dir, std::string* error = nullptr);
   // Finds the bundle whose CFBundleIdentifier is `id` among the subfolders of the folders in
-  // $VELMORA_PDFDRIVER_BUNDLES and the installed bundle folder.
+  // $VELMORA_PDFDRIVER_BUNDLES and the installed bundle folder (<datadir>/velmora/pde).
   static std::optional<Bundle> WithIdentifier(std::string_view id);
 
   const std::filesystem::path& Path() const { return path_; }
