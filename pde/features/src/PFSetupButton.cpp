@@ -1,0 +1,45 @@
+#include "PFSetupButton.h"
+
+#include "FeaturesTables.h"
+
+VQ_PDE_BEGIN
+
+void PFSetupButton::CreateControl(vq::ui::Widget* button, const char* titleKey, int index, int page,
+                                  vq::ui::GroupBox* box, int ctrlTag) {
+  BaseButton::CreateControl(button, titleKey);
+  indexInPanel = index;
+  ctrlInWhichGroup = page;
+  parentGroupBox = box;
+  if (ControlPtr && ctrlTag > 0) ControlPtr->setTag(ctrlTag);
+}
+
+bool PFSetupButton::InitializeCtrl(const vq::bundle::Bundle* bundle, ppd_file_t* ppd) {
+  bool titled = BaseButton::InitializeCtrl(bundle, ppd);
+  if (ControlPtr && parentGroupBox)
+    ControlPtr->setFrame(RowFrame(pfCtrlPositionData, indexInPanel, kButtonHoffset + titleHoffset,
+                                  kButtonCtrlWidth, kButtonCtrlHeight, *parentGroupBox));
+  if (ControlPtr && !TargetWindow()) ControlPtr->setHidden(true);
+  return titled;
+}
+
+void PFSetupButton::PPDCtrlShow() {
+  if (TargetWindow()) BaseButton::PPDCtrlShow();
+}
+
+void PFSetupButton::Show() {
+  if (TargetWindow()) {
+    BaseButton::Show();
+  } else {
+    --ctrlHideCount;  // keep the count balanced; the widget stays hidden
+  }
+}
+
+void PFSetupButton::RequestControlAction(vq::ui::Widget*) { UIEventHandler(); }
+
+bool PFSetupButton::UIEventHandler() {
+  if (!ctrlParentPanelPtr) return false;
+  if (PopupWinInPanel* window = TargetWindow()) window->ActivateWindow();
+  return true;
+}
+
+VQ_PDE_END

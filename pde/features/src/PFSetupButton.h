@@ -1,0 +1,62 @@
+// The setup buttons of the feature rows. Each opens one setup window of the panel; a button whose
+// window the panel does not have stays hidden, so that no button does nothing when clicked.
+#pragma once
+
+#include "pde/controls/BasePrintPanel.h"
+#include "pde/controls/RowLayout.h"
+#include "pde/namespace.h"
+
+VQ_PDE_BEGIN
+
+class PFSetupButton : public BaseButton {
+ public:
+  using BaseButton::CreateControl;
+  // CreateControl:withTitle:withIndex:inGroup: (and the ctrlTag: variant, tag > 0).
+  void CreateControl(vq::ui::Widget* button, const char* titleKey, int index, int page,
+                     vq::ui::GroupBox* box, int ctrlTag = 0);
+  bool InitializeCtrl(const vq::bundle::Bundle* bundle, ppd_file_t* ppd) override;
+  void PPDCtrlShow() override;
+  void Show() override;
+  void RequestControlAction(vq::ui::Widget* sender) override;
+  bool UIEventHandler() override;
+  // The window this button opens, asked of the parent panel; null when there is none yet.
+  virtual PopupWinInPanel* TargetWindow() = 0;
+
+ protected:
+  int indexInPanel = 0;
+  vq::ui::GroupBox* parentGroupBox = nullptr;
+};
+
+// Which window each button opens; the panel answers with the window or null.
+enum class SetupWindowKind {
+  Separator,
+  TabMargin,
+  BookletMargin,
+  NumInSeq,
+  OffsetStacking,
+  Trimmer
+};
+
+class SetupWindowSource {
+ public:
+  virtual ~SetupWindowSource() = default;
+  virtual PopupWinInPanel* SetupWindowFor(SetupWindowKind kind) = 0;
+};
+
+template <SetupWindowKind K>
+class PFKindSetupButton : public PFSetupButton {
+ public:
+  PopupWinInPanel* TargetWindow() override {
+    auto* source = dynamic_cast<SetupWindowSource*>(ctrlParentPanelPtr);
+    return source ? source->SetupWindowFor(K) : nullptr;
+  }
+};
+
+using PFSepSetupButton = PFKindSetupButton<SetupWindowKind::Separator>;
+using PFTabSetupButton = PFKindSetupButton<SetupWindowKind::TabMargin>;
+using PFBookletSetupButton = PFKindSetupButton<SetupWindowKind::BookletMargin>;
+using PFNumInSeqButton = PFKindSetupButton<SetupWindowKind::NumInSeq>;
+using PFOffsetStackingButton = PFKindSetupButton<SetupWindowKind::OffsetStacking>;
+using PFTrimmerSetupButton = PFKindSetupButton<SetupWindowKind::Trimmer>;
+
+VQ_PDE_END

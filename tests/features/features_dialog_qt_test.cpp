@@ -1,0 +1,104 @@
+// FeaturesPlugin as the dialog meets it: the shared library loaded with dlopen from a plug-in
+// folder beside a second plug-in, its panel shown in velmora-print's window on real Qt widgets,
+// a choice made there reaching the print settings. The panel is written as a PNG for review.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QTabWidget>
+
+#include "features_support.h"
+#include "vq/dialog/print_dialog.h"
+#include "vq/ui/qt.h"
+
+namespace {
+
+using featurestest::SamplePPD;
+using featurestest::ScratchDir;
+
+class FeaturesDialog : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    static int argc = 1;
+    static char name[] = "features_dialog_qt_test";
+    static char* argv[] = {name, nullptr};
+    if (!qApp) new QApplication(argc, argv);
+  }
+
+  void SetUp() override {
+    for (auto [built, name] : {std::pair{VQ_FEATURES_PLUGIN, "FeaturesPlugin.so"},
+                               std::pair{VQ_SECOND_PLUGIN, "AccountProbe.so"}}) {
+      std::filesystem::copy_file(built, folder_.path() / name);
+      ::chmod((folder_.path() / name).c_str(), 0755);
+    }
+    ::setenv("VELMORA_PDE_PATH", folder_.path().c_str(), 1);
+  }
+  void TearDown() override { ::unsetenv("VELMORA_PDE_PATH"); }
+
+  std::unique_ptr<vq::dialog::PrintDialog> Open() {
+    auto scan = vq::dialog::LoadPlugins({folder_.path()});
+    for (auto& m : scan.messages) log_.push_back(m);
+    vq::dialog::DialogSetup setup;
+    setup.ppdFile = SamplePPD();
+    auto dialog = std::make_unique<vq::dialog::PrintDialog>(
+        setup, std::move(scan.plugins), [this](const std::string& m) { log_.push_back(m); });
+    dialog->show();
+    return dialog;
+  }
+
+  static int TabIndex(const vq::dialog::PrintDialog& dialog, const QString& title) {
+    for (int i = 0; i < dialog.tabs()->count(); ++i)
+      if (dialog.tabs()->tabText(i) == title) return i;
+    return -1;
+  }
+
+  ScratchDir folder_;
+  std::vector<std::string> log_;
+};
+
+TEST_F(FeaturesDialog, ThePanelShowsItsPagesAndAChoiceReachesThePrintSettings) {
+  auto dialog = Open();
+  EXPECT_TRUE(log_.empty()) << log_.front();
+  const int tab = TabIndex(*dialog, "Production Features");
+  ASSERT_GE(tab, 0) << "the Features panel has its tab";
+  dialog->tabs()->setCurrentIndex(tab);
+  QWidget* page = dialog->tabs()->widget(tab);
+
+  // The page pop-up and the rows are real Qt widgets.
+  QComboBox* pages = nullptr;
+  for (auto* combo : page->findChildren<QComboBox*>())
+    if (combo->count() == 10) pages = combo;
+  ASSERT_TRUE(pages);
+  EXPECT_EQ(pages->itemText(3), "Finishing 1");
+  pages->setCurrentIndex(3);
+  emit pages->activated(3);
+  QComboBox* staple = nullptr;
+  for (auto* combo : page->findChildren<QComboBox*>())
+    if (combo->findText("Center (Saddle)") >= 0) staple = combo;
+  ASSERT_TRUE(staple);
+  EXPECT_TRUE(staple->isVisible());
+  const int left = staple->findText("Top Left");
+  staple->setCurrentIndex(left);
+  emit staple->activated(left);
+  auto& host = dialog->session()->host();
+  EXPECT_EQ(host.ppdFile() ? std::string(ppdFindMarkedChoice(host.ppdFile(), "VQStaple")->choice)
+                           : std::string(),
+            "UpperLeft");
+  EXPECT_EQ(host.CheckAndSave().check, vq::dialog::PrintCheck::kPrint);
+  EXPECT_EQ(
+      host.printSettings()->GetValue("com.velmora.rk.jt.printsettings.pdf.ww.CoilPunchFaceTicket"),
+      "true");
+
+  const QString dir = QStringLiteral(VQ_BINARY_DIR "/features-screens");
+  QDir().mkpath(dir);
+  for (int i : {0, 1, 2, 3, 9}) {
+    pages->setCurrentIndex(i);
+    emit pages->activated(i);
+    EXPECT_TRUE(dialog->grab().toImage().save(dir + QString("/features-page-%1.png").arg(i)));
+  }
+}
+
+}  // namespace

@@ -1,0 +1,500 @@
+// The Print Features panel on the in-memory toolkit: the factory's conditions, the key lists of
+// the product modes, the pages and rows made from the sample PPD and from small fixtures, the
+// conflict and lock rules, and what printing and saving write.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "FeaturesResources.h"
+#include "FeaturesTables.h"
+#include "PrintFeaturesPDE.h"
+#include "PrintFeaturesPlugin.h"
+#include "features_support.h"
+#include "vq/host/test_host.h"
+#include "vq/ui/memory.h"
+
+namespace {
+
+using namespace vqpde;
+using featurestest::Boolean;
+using featurestest::FixturePPD;
+using featurestest::Group;
+using featurestest::PickOne;
+using featurestest::SamplePPD;
+using featurestest::ScratchDir;
+
+// A dialog with one printer: the host, the factory and the panel it offered (if any).
+struct Dialog {
+  explicit Dialog(const std::string& ppd) : host(toolkit, ppd) {
+    auto panels = factory.PDEPanelsForType(vq::host::kPrintDialogPDEType, host);
+    if (!panels.empty()) {
+      panel = std::move(panels.front());
+      features = dynamic_cast<PrintFeaturesPDENT*>(panel.get());
+    }
+  }
+  // The host's first requests: view, then restore (which builds the panel).
+  void Open() {
+    ASSERT_TRUE(features);
+    ASSERT_TRUE(panel->panelView());
+    std::string error;
+    EXPECT_TRUE(panel->restoreValuesAndReturnError(error));
+  }
+  std::string Setting(const char* key) {
+    return host.printSettings()->GetValue(key).value_or("<missing>");
+  }
+  void Set(const char* key, const std::string& value) {
+    host.printSettings()->SetValue(key, value, false);
+  }
+  // The user picks `choice` in the list of `keyword`.
+  template <class T = PFList>
+  void Choose(const char* keyword, const char* choice) {
+    T* row = features->FindRow<T>(keyword);
+    ASSERT_TRUE(row) << keyword;
+    auto* list = dynamic_cast<vq::ui::PopUp*>(row->GetControlPtr());
+    int index = row->GetIndexByStr(choice);
+    ASSERT_GE(index, 0) << choice;
+    list->selectIndex(index);
+    list->performAction();
+  }
+  BaseControl* Control(const ControlID& id) { return features->GetPanelControl(&id); }
+  // Rows (lists and check boxes, not titles or buttons) on each page.
+  std::vector<int> RowsPerPage() {
+    std::vector<int> rows(features->pageTitles().size(), 0);
+    for (auto& control : features->getCtrlGroupArrayRef()) {
+      bool row = dynamic_cast<PPDPopupControlExt*>(control.get()) ||
+                 dynamic_cast<PPDCheckBoxExt*>(control.get()) ||
+                 dynamic_cast<PFNonPPDCheckBox*>(control.get());
+      int page = control->groupIndex();
+      if (row && page >= 0 && page < static_cast<int>(rows.size())) ++rows[page];
+    }
+    return rows;
+  }
+
+  vq::ui::memory::MemoryToolkit toolkit;
+  vq::host::TestHost host;
+  PrintFeaturesPDENTPlugin factory;
+  std::unique_ptr<vq::host::PrintPanel> panel;
+  PrintFeaturesPDENT* features = nullptr;
+};
+
+std::string ModeAttributes(const std::string& mode) {
+  return "*VQXFeaturesSettings: \"" + mode + "\"\n";
+}
+
+// ---- Tables and the factory -------------------------------------------------------------------
+
+TEST(FeaturesTables, ModeListsHaveTheirSizesAndDefault00HoldsSharpnessTwice) {
+  EXPECT_EQ(ppdKeyArrayByMode00.size(), 85u);
+  EXPECT_EQ(ppdKeyArrayByMode01.size(), 90u);
+  EXPECT_EQ(ppdKeyArrayByMode02.size(), 79u);
+  EXPECT_EQ(ppdKeyArrayByMode03.size(), 85u);
+  EXPECT_EQ(std::count_if(ppdKeyArrayByMode00.begin(), ppdKeyArrayByMode00.end(),
+                          [](const char* k) { return std::string(k) == "VQSharpness"; }),
+            2);
+  EXPECT_EQ(kZNMailboxConstrainArray.size(), 12u);
+  EXPECT_EQ(kZNMailboxConstrainandRestoreDefaultArray.size(), 20u);
+  EXPECT_EQ(kZNSpecialPageConstrainandRestoreDefaultArray.size(), 10u);
+  EXPECT_EQ(RowBottomOffset(pfCtrlPositionData, 0), -20 + 33 * 6);
+  EXPECT_EQ(RowBottomOffset(pfCtrlPositionData, 5), -20 + 33);
+}
+
+TEST(FeaturesFactory, SupportedKeysFollowTheProductMode) {
+  ScratchDir dir;
+  struct Case {
+    const char* mode;
+    std::size_t count;
+    const char* first;
+  } cases[] = {{"Default00", 84, "VQSignature"},  // "VQSharpness" once
+               {"Default01", 90, "VQOutputMode"},
+               {"Default02", 79, "MediaType"},
+               {"Default03", 85, "VQOutputMode"},
+               {"Default04", 0, nullptr}};
+  for (const Case& c : cases) {
+    Dialog dialog(dir.Write(std::string(c.mode) + ".ppd",
+                            FixturePPD(ModeAttributes(c.mode),
+                                       Group("Finishing", PickOne("VQStaple", {"None", "Left"})))));
+    ASSERT_TRUE(dialog.features) << c.mode << ": the panel is offered";
+    auto keys = dialog.panel->supportedPPDOptionKeys();
+    EXPECT_EQ(keys.size(), c.count) << c.mode;
+    if (c.first) {
+      ASSERT_FALSE(keys.empty());
+      EXPECT_EQ(keys.front(), c.first) << c.mode;
+    }
+  }
+}
+
+TEST(FeaturesFactory, OffersThePanelOnlyForFeaturePrinters) {
+  ScratchDir dir;
+  const std::string finishing = Group("Finishing", PickOne("VQStaple", {"None", "Left"}));
+  struct Case {
+    const char* name;
+    std::string attributes;
+    bool offered;
+  } cases[] = {
+      {"features mode", ModeAttributes("Default02"), true},
+      {"no mode attribute", "", false},
+      {"disabled", ModeAttributes("Disabled"), false},
+      {"margins page present",
+       ModeAttributes("Default00") + "*VQXLayoutSettings: \"Default00-Booklet\"\n", true},
+      {"margins page missing",
+       ModeAttributes("Default00") + "*VQXLayoutSettings: \"Default00-Nowhere\"\n", false},
+      {"margins name leaves the bundle",
+       ModeAttributes("Default00") + "*VQXLayoutSettings: \"Default00-../Help/Booklet\"\n", false},
+  };
+  for (const Case& c : cases) {
+    Dialog dialog(dir.Write("f.ppd", FixturePPD(c.attributes, finishing)));
+    EXPECT_EQ(dialog.features != nullptr, c.offered) << c.name;
+  }
+
+  vq::ui::memory::MemoryToolkit toolkit;
+  vq::host::TestHost noPPD(toolkit);
+  PrintFeaturesPDENTPlugin factory;
+  EXPECT_TRUE(factory.PDEPanelsForType(vq::host::kPrintDialogPDEType, noPPD).empty());
+  vq::host::TestHost withPPD(
+      toolkit, dir.Write("g.ppd", FixturePPD(ModeAttributes("Default02"), finishing)));
+  EXPECT_TRUE(factory.PDEPanelsForType("another-panel-type", withPPD).empty());
+}
+
+TEST(FeaturesResources, ResourceNamesStayInsideTheBundle) {
+  for (const char* name : {"Margins_Booklet", "Localizable-JA_1"})
+    EXPECT_TRUE(IsSafeResourceName(name)) << name;
+  for (const char* name : {"", "../x", "a/b", "a.b", "Margins_%s", "a b"})
+    EXPECT_FALSE(IsSafeResourceName(name)) << name;
+}
+
+TEST(FeaturesResources, ConstraintCacheIsReadOnlyFromTheDataFolders) {
+  ScratchDir data;
+  ScratchDir outside;
+  data.Write("good.xppd", "x");
+  outside.Write("evil.xppd", "x");
+  std::filesystem::create_symlink(outside.path() / "evil.xppd", data.path() / "link.xppd");
+  const std::vector<std::filesystem::path> folders{data.path()};
+  struct Case {
+    std::string named;
+    bool found;
+  } cases[] = {{"good.xppd", true},
+               {(data.path() / "good.xppd").string(), true},
+               {(outside.path() / "evil.xppd").string(), false},
+               {"../" + outside.path().filename().string() + "/evil.xppd", false},
+               {"link.xppd", false},
+               {"missing.xppd", false},
+               {"", false}};
+  for (const Case& c : cases)
+    EXPECT_EQ(ResolveConstraintCacheFile(c.named, folders).has_value(), c.found) << c.named;
+}
+
+// ---- Pages and rows
+// ------------------------------------------------------------------------------
+
+TEST(FeaturesPages, TheSamplePPDGivesPagesOfEveryKind) {
+  Dialog dialog(SamplePPD());
+  dialog.Open();
+  EXPECT_EQ(dialog.panel->panelName(), "Production Features");  // the table the PPD selects
+  EXPECT_EQ(dialog.features->lastBuildResult(), 0);
+  const std::vector<std::string> titles = {
+      "General 1",       "Covers and Separators", "Booklet Layout", "Finishing 1",
+      "Finishing 2",     "Finishing 3",           "Paper Inserts",  "Image Quality 1",
+      "Image Quality 2", "Advanced Features"};
+  EXPECT_EQ(dialog.features->pageTitles(), titles);
+  // General and Extra merged; 13 finishing options in 6, 6 and 1 rows, the pick-many one taking a
+  // row without a control; covers, separator and cover type; booklet lists, outline and margin
+  // switch; the four advanced features.
+  const std::vector<int> rows = {4, 4, 5, 6, 5, 1, 2, 6, 1, 4};
+  EXPECT_EQ(dialog.RowsPerPage(), rows);
+
+  // The front cover appears once, on the covers page, though its PPD group lists it.
+  int covers = 0;
+  for (auto& control : dialog.features->getCtrlGroupArrayRef())
+    if (auto* list = dynamic_cast<PFList*>(control.get());
+        list && list->keyword() == "VQIntCoverSheet") {
+      ++covers;
+      EXPECT_EQ(list->groupIndex(), 1);
+      EXPECT_EQ(list->tag(), IntCoverListCtrlID);
+    }
+  EXPECT_EQ(covers, 1);
+
+  // The pop-up lists the pages; choosing one shows its rows only.
+  auto* pages = dynamic_cast<vq::ui::PopUp*>(dialog.features->GetGroupListCtrl()->GetControlPtr());
+  ASSERT_EQ(pages->itemCount(), 10);
+  PFList* staple = dialog.features->FindRow<PFList>("VQStaple");
+  PFList* mediaType = dialog.features->FindRow<PFList>("MediaType");
+  EXPECT_FALSE(mediaType->GetControlPtr()->isHidden());
+  EXPECT_TRUE(staple->GetControlPtr()->isHidden());
+  pages->selectIndex(3);
+  pages->performAction();
+  EXPECT_TRUE(mediaType->GetControlPtr()->isHidden());
+  EXPECT_FALSE(staple->GetControlPtr()->isHidden());
+  // Setup buttons wait for their windows: hidden on every page.
+  EXPECT_TRUE(dialog.Control(SeparatorSetupBtnCtrlID)->GetControlPtr()->isHidden());
+  pages->selectIndex(1);
+  pages->performAction();
+  EXPECT_TRUE(dialog.Control(SeparatorSetupBtnCtrlID)->GetControlPtr()->isHidden());
+
+  // Rows sit where the row formula puts them.
+  auto frame = staple->GetControlPtr()->frame();
+  auto* box = dialog.features->GetFeaturesGroupBox();
+  EXPECT_EQ(frame.y, box->frame().height - RowBottomOffset(pfCtrlPositionData, 1) - 25);
+  EXPECT_EQ(frame.x + frame.width, titleHoffset + kPopUpCtrlTotalWidth);
+}
+
+TEST(FeaturesPages, GroupsArePagedBySixAndTitledWhenSplit) {
+  ScratchDir dir;
+  auto options = [](int n) {
+    const char* keys[] = {"VQStaple",      "VQPunch",      "VQFold",        "OutputBin",
+                          "VQCrease",      "VQQuadBind",   "VQGrayBalance", "VQHalftone",
+                          "Smoothing",     "VQBrightness", "VQSharpness",   "VQContrast",
+                          "VQEngineScreen"};
+    std::string out;
+    for (int i = 0; i < n; ++i) out += PickOne(keys[i], {"A", "B"});
+    return out;
+  };
+  struct Case {
+    int options;
+    std::vector<std::string> titles;
+    std::vector<int> rows;
+  } cases[] = {{13, {"Finishing 1", "Finishing 2", "Finishing 3"}, {6, 6, 1}},
+               {6, {"Finishing"}, {6}},
+               {7, {"Finishing 1", "Finishing 2"}, {6, 1}}};
+  for (const Case& c : cases) {
+    Dialog dialog(dir.Write(
+        "p.ppd", FixturePPD(ModeAttributes("Default01"), Group("Finishing", options(c.options)))));
+    dialog.Open();
+    EXPECT_EQ(dialog.features->pageTitles(), c.titles) << c.options;
+    EXPECT_EQ(dialog.RowsPerPage(), c.rows) << c.options;
+  }
+}
+
+TEST(FeaturesPages, AnAdvancedPageWithOnlyTabMarginShiftHasOneRow) {
+  ScratchDir dir;
+  Dialog dialog(
+      dir.Write("a.ppd", FixturePPD(ModeAttributes("Default02"),
+                                    Group("Finishing", PickOne("VQStaple", {"None", "Left"})) +
+                                        Group("Advanced", Boolean("VQTabMarginShiftEx")))));
+  dialog.Open();
+  EXPECT_EQ(dialog.features->pageTitles(),
+            (std::vector<std::string>{"Finishing", "Advanced Features"}));
+  EXPECT_EQ(dialog.RowsPerPage(), (std::vector<int>{1, 1}));
+}
+
+TEST(FeaturesPages, NoSupportedOptionStillLeavesEveryRowInitialised) {
+  ScratchDir dir;
+  Dialog dialog(
+      dir.Write("n.ppd", FixturePPD(ModeAttributes("Default02"),
+                                    Group("Advanced", Boolean("VQTabMarginShiftEx")) +
+                                        Group("Other", PickOne("Resolution", {"600dpi"})))));
+  dialog.Open();
+  EXPECT_EQ(dialog.features->lastBuildResult(), kNoSupportedKeywordErr);
+  auto* tab = dialog.features->FindRow<PFCheckBoxExt>("VQTabMarginShiftEx");
+  ASSERT_TRUE(tab);
+  EXPECT_TRUE(tab->GetControlBlkPtr());
+  EXPECT_TRUE(dialog.panel->shouldPrint());
+  EXPECT_EQ(dialog.Setting(kCoilPunchFaceTicket), "false");
+}
+
+// ---- Conflicts and locks
+// -------------------------------------------------------------------------
+
+TEST(FeaturesConflicts, ThePaperArraysDisableExactlyTheConflictingItem) {
+  struct Case {
+    const char* array;
+    const char* value;
+    const char* row;
+    const char* disabled;
+  } cases[] = {{kPageSizeArrayTicket, "A5", "VQStaple", "Center"},
+               {kPageSizeArrayTicket, "Letter, A5", "VQStaple", "Center"},
+               {kMediaTypeArrayTicket, "Transparency", "VQFold", "HalfFold"},
+               {kMediaColorArrayTicket, "Blue", "VQPunch", "Top"},
+               {kPageSizeArrayTicket, "A4", "VQStaple", nullptr}};
+  for (const Case& c : cases) {
+    Dialog dialog(SamplePPD());
+    dialog.Open();
+    dialog.Set(c.array, c.value);
+    dialog.panel->willShow();
+    PFList* row = dialog.features->FindRow<PFList>(c.row);
+    auto* list = dynamic_cast<vq::ui::PopUp*>(row->GetControlPtr());
+    for (int i = 0; i < list->itemCount(); ++i)
+      EXPECT_EQ(list->isItemEnabled(i), !c.disabled || list->itemObject(i) != c.disabled)
+          << c.value << " " << c.row << " " << list->itemObject(i);
+  }
+}
+
+TEST(FeaturesConflicts, OnlyAnInterposerValueOfExactlyOneRulesOutCoilPunch) {
+  for (const char* value : {"1", "01", "1 ", "true", ""}) {
+    Dialog dialog(SamplePPD());
+    dialog.Open();
+    dialog.Set(kWhetherInterposerTicket, value);
+    dialog.panel->willShow();
+    PFList* holes = dialog.features->FindRow<PFList>("VQNumPunchHoles");
+    auto* list = dynamic_cast<vq::ui::PopUp*>(holes->GetControlPtr());
+    EXPECT_EQ(list->isItemEnabled(holes->GetIndexByStr("CoilPunch")), std::string(value) != "1")
+        << '"' << value << '"';
+    EXPECT_TRUE(list->isItemEnabled(holes->GetIndexByStr("3Holes")));
+  }
+}
+
+TEST(FeaturesConflicts, PrintTypeFiveLocksTheMailboxLists) {
+  struct Case {
+    const char* value;
+    bool mailbox;
+  } cases[] = {{"5", true}, {"05", true}, {"5abc", true}, {"", false}, {"6", false}, {"x5", false}};
+  for (const Case& c : cases) {
+    Dialog dialog(SamplePPD());
+    dialog.Set(kPrintTypeTicketKey, c.value);
+    dialog.Open();
+    dialog.Choose("OutputBin", "Finisher");
+    dialog.panel->willShow();
+    PFList* bin = dialog.features->FindRow<PFList>("OutputBin");       // disabled and reset
+    PFList* color = dialog.features->FindRow<PFList>("VQMediaColor");  // disabled only
+    EXPECT_EQ(!bin->GetControlPtr()->isEnabled(), c.mailbox) << c.value;
+    EXPECT_EQ(!color->GetControlPtr()->isEnabled(), c.mailbox) << c.value;
+    auto summary = dialog.panel->summaryInfo();
+    EXPECT_EQ(summary.entries["Output Tray"], c.mailbox ? "Printer Default" : "Finisher Tray")
+        << c.value;
+  }
+}
+
+TEST(FeaturesConflicts, SpecialRowsEnableTheirSetupButtons) {
+  Dialog dialog(SamplePPD());
+  dialog.Open();
+  BaseControl* separatorButton = dialog.Control(SeparatorSetupBtnCtrlID);
+  BaseControl* offsetButton = dialog.Control(OffsetStackingSetupBtnCtrlID);
+  ASSERT_TRUE(separatorButton && offsetButton);
+  EXPECT_GT(separatorButton->constrainCount(), 0);  // first choice: off
+  dialog.Choose<PFListExt>("VQIntSheet", "MSI");
+  EXPECT_LE(separatorButton->constrainCount(), 0);
+  dialog.Choose<PFListExt>("VQIntSheet", "None");
+  EXPECT_GT(separatorButton->constrainCount(), 0);
+
+  const struct {
+    const char* choice;
+    bool enabled;
+  } offsets[] = {{"PerPages", true},
+                 {"PerSet", false},
+                 {"PerCopies", true},
+                 {"None", false},
+                 {"PerJob", false}};
+  for (const auto& o : offsets) {
+    dialog.Choose<PFOffsetStackingListCtrl>("VQJog", o.choice);
+    EXPECT_EQ(offsetButton->constrainCount() <= 0, o.enabled) << o.choice;
+  }
+}
+
+TEST(FeaturesConflicts, CoverPaperTypeNeedsTheBypassTray) {
+  Dialog dialog(SamplePPD());
+  dialog.Open();
+  dialog.panel->willShow();
+  auto* type = dialog.features->FindRow<PFCoverTypeList>("VQIntSheetMediaType");
+  ASSERT_TRUE(type);
+  EXPECT_FALSE(type->GetControlPtr()->isEnabled());
+  dialog.Choose<PFCoverList>("VQIntCoverSheet", "MSI");
+  EXPECT_TRUE(type->GetControlPtr()->isEnabled());
+  dialog.Choose<PFCoverList>("VQIntCoverSheet", "Auto");
+  EXPECT_FALSE(type->GetControlPtr()->isEnabled());
+}
+
+// ---- Printing and saving
+// -------------------------------------------------------------------------
+
+TEST(FeaturesPrinting, PrintingWithoutShowingBuildsThePanelAndWritesBothTickets) {
+  ScratchDir dir;
+  struct Case {
+    std::string attributes;
+    const char* marked;
+    const char* coil;
+    const char* tab;
+  } cases[] = {{"*VQCoilPunchFace: \"True\"\n", "Stationary", "true", "false"},
+               {"*VQCoilPunchFace: \"true\"\n", "TabbedPaper", "false", "true"},
+               {"", "PaperCoating", "false", "true"},
+               {"", "tabbedstock", "false", "false"}};
+  for (const Case& c : cases) {
+    Dialog dialog(dir.Write(
+        "t.ppd",
+        FixturePPD(ModeAttributes("Default02") + c.attributes,
+                   Group("General", PickOne("MediaType", {"Stationary", "TabbedPaper",
+                                                          "PaperCoating", "tabbedstock"})))));
+    ASSERT_TRUE(dialog.features);
+    ASSERT_TRUE(dialog.host.willChangePPDOptionKeyValue("MediaType", c.marked));
+    EXPECT_TRUE(dialog.panel->shouldPrint());
+    EXPECT_FALSE(dialog.features->IsFirstInitialize());
+    EXPECT_EQ(dialog.Setting(kCoilPunchFaceTicket), c.coil) << c.marked;
+    EXPECT_EQ(dialog.Setting(kFeaturesMediaTypeTabTicket), c.tab) << c.marked;
+  }
+}
+
+TEST(FeaturesPrinting, PPDChoicesAreHandedOverOnlyWhenChanged) {
+  Dialog dialog(SamplePPD());
+  dialog.Open();
+  const std::size_t before = dialog.host.requests().size();
+  EXPECT_TRUE(dialog.panel->shouldPrint());
+  EXPECT_EQ(dialog.host.requests().size(), before) << "nothing changed, nothing handed over";
+  dialog.Choose("VQStaple", "UpperLeft");
+  EXPECT_EQ(dialog.host.markedChoice("VQStaple"), "UpperLeft");
+  const std::size_t afterChoice = dialog.host.requests().size();
+  std::string error;
+  EXPECT_TRUE(dialog.panel->saveValuesAndReturnError(error));
+  EXPECT_TRUE(dialog.panel->shouldPrint());
+  ASSERT_EQ(dialog.host.requests().size(), afterChoice + 1);
+  EXPECT_EQ(dialog.host.requests().back(),
+            std::make_pair(std::string("VQStaple"), std::string("UpperLeft")));
+  EXPECT_TRUE(dialog.panel->shouldPrint());
+  EXPECT_EQ(dialog.host.requests().size(), afterChoice + 1);
+}
+
+TEST(FeaturesPrinting, PrintThenSaveWritesOnceAndSaveAloneWrites) {
+  Dialog dialog(SamplePPD());
+  dialog.Open();
+  dialog.Choose<PFListExt>("VQIntSheet", "1stTray");
+  EXPECT_TRUE(dialog.panel->shouldPrint());
+  EXPECT_EQ(dialog.Setting(kSeparatorPageListTicket), "2");
+  EXPECT_EQ(dialog.Setting(kBookletMarginSwitchTicket), "0");
+  EXPECT_EQ(dialog.Setting(kOffsetStackingListTicket), "1");
+  dialog.host.printSettings()->Remove(kBookletMarginSwitchTicket);
+  std::string error;
+  EXPECT_TRUE(dialog.panel->saveValuesAndReturnError(error));
+  EXPECT_EQ(dialog.Setting(kBookletMarginSwitchTicket), "<missing>") << "the print wrote already";
+  EXPECT_TRUE(dialog.panel->saveValuesAndReturnError(error));
+  EXPECT_EQ(dialog.Setting(kBookletMarginSwitchTicket), "0") << "a save on its own writes";
+}
+
+TEST(FeaturesPrinting, ABookletSwitchTurnedOffByItsRuleWritesZero) {
+  Dialog dialog(SamplePPD());
+  dialog.Open();
+  auto* margin = dynamic_cast<PFNonPPDCheckBox*>(dialog.Control(BookletMarginCheckBoxCtrlID));
+  ASSERT_TRUE(margin);
+  dialog.Choose("VQSignature", "Left");
+  auto* box = dynamic_cast<vq::ui::CheckBox*>(margin->GetControlPtr());
+  box->setState(1);
+  box->performAction();
+  EXPECT_TRUE(dialog.panel->shouldPrint());
+  EXPECT_EQ(dialog.Setting(kBookletMarginSwitchTicket), "1");
+  EXPECT_EQ(dialog.panel->summaryInfo().entries["Booklet margin shift"], "On");
+  dialog.Choose("VQSignature", "None");  // disables the switch
+  EXPECT_TRUE(dialog.panel->shouldPrint());
+  EXPECT_EQ(dialog.Setting(kBookletMarginSwitchTicket), "0");
+  EXPECT_EQ(dialog.panel->summaryInfo().entries.count("Booklet margin shift"), 0u);
+}
+
+TEST(FeaturesPrinting, TheConstraintTableIsBuiltOnceFromTheCacheOrThePPD) {
+  ScratchDir data;
+  ScratchDir outside;
+  const std::string ppdText =
+      featurestest::FixturePPD(ModeAttributes("Default02") + "*VQXCDFSetting: \"" +
+                                   (outside.path() / "c.xppd").string() + "\"\n",
+                               Group("Finishing", PickOne("VQStaple", {"None", "Center"}) +
+                                                      PickOne("VQFold", {"None", "Half"})) +
+                                   "*UIConstraints: *VQFold Half *VQStaple Center\n");
+  outside.Write("c.xppd", "PrintFeaturePDETiger\nVQStaple:Center@0@1@1@\n");
+  Dialog refused(data.Write("r.ppd", ppdText));
+  refused.features->SetConstraintCacheFolders({data.path()});
+  refused.Open();
+  // The file outside the data folder is not read; the PPD's own constraints are.
+  EXPECT_EQ(refused.features->constraintTable().count("VQStaple:Center"), 1u);
+  const std::size_t size = refused.features->constraintTable().size();
+  refused.panel->supportedPPDOptionKeys();
+  refused.panel->supportedPPDOptionKeys();
+  EXPECT_EQ(refused.features->constraintTable().size(), size);
+}
+
+}  // namespace
