@@ -1,0 +1,213 @@
+// How long velmora-print takes to show its first frame, side by side with Qt's own QPrintDialog on
+// the same queue of a private cupsd, and how long switching a tab or acting on a panel's widget
+// takes once it is shown.
+//
+//   bench_dialog [RUNS]            starts the private cupsd, then times both dialogs RUNS times
+//   bench_dialog velmora QUEUE     (child) shows velmora-print on QUEUE, exits at its first frame
+//   bench_dialog qt QUEUE          (child) shows QPrintDialog on QUEUE, exits at its first frame
+//
+// Plug-ins come from $VELMORA_PDE_PATH as for the dialog itself. Needs root (private cupsd).
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QTabWidget>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "cups_server.h"
+#include "vq/dialog/destinations.h"
+#include "vq/dialog/plugin_loader.h"
+#include "vq/dialog/print_dialog.h"
+#include "vq/ui/widgets.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Quits the application once `window` has painted for the first time.
+class FirstFrame : public QObject {
+ public:
+  explicit FirstFrame(QWidget* window) { window->installEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint && !seen_) {
+      seen_ = true;
+      QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    }
+    return false;
+  }
+
+ private:
+  bool seen_ = false;
+};
+
+int ShowVelmora(int argc, char** argv, const std::string& queue) {
+  QApplication app(argc, argv);
+  vq::dialog::DialogSetup setup;
+  setup.destinations = vq::dialog::ListDestinations();
+  setup.initialDestination = queue;
+  setup.documents.push_back(std::string(VQ_SOURCE_DIR) + "/samples/sample.pdf");
+  setup.title = "sample.pdf";
+  auto scan = vq::dialog::LoadPlugins(vq::dialog::PluginFolders());
+  vq::dialog::PrintDialog dialog(std::move(setup), std::move(scan.plugins),
+                                 [](const std::string&) {});
+  FirstFrame first(&dialog);
+  dialog.show();
+  return app.exec();
+}
+
+int ShowQt(int argc, char** argv, const std::string& queue) {
+  QApplication app(argc, argv);
+  QPrinter printer;
+  printer.setPrinterName(QString::fromStdString(queue));
+  QPrintDialog dialog(&printer);
+  FirstFrame first(&dialog);
+  dialog.show();
+  return app.exec();
+}
+
+// Wall time of one child run, in milliseconds; negative when the child failed.
+double TimeChild(const char* self, const char* mode, const std::string& queue) {
+  const auto start = Clock::now();
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::execl(self, self, mode, queue.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ms : -1;
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// In this process: the dialog shown, then every tab switched to and every pop-up, check box and
+// stepper of each panel acted on once, each timed until the window has repainted.
+void TimeInteraction(int argc, char** argv, const std::string& queue) {
+  QApplication app(argc, argv);
+  vq::dialog::DialogSetup setup;
+  setup.destinations = vq::dialog::ListDestinations();
+  setup.initialDestination = queue;
+  setup.documents.push_back(std::string(VQ_SOURCE_DIR) + "/samples/sample.pdf");
+  auto scan = vq::dialog::LoadPlugins(vq::dialog::PluginFolders());
+  vq::dialog::PrintDialog dialog(std::move(setup), std::move(scan.plugins),
+                                 [](const std::string&) {});
+  dialog.show();
+  QApplication::processEvents();
+  QTabWidget* tabs = dialog.tabs();
+  std::vector<double> switches;
+  for (int round = 0; round < 20; ++round)
+    for (int i = 0; i < tabs->count(); ++i) {
+      const auto start = Clock::now();
+      tabs->setCurrentIndex(i);
+      tabs->repaint();
+      QApplication::processEvents();
+      switches.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    }
+  std::vector<double> actions;
+  for (const auto& hosted : dialog.session()->host().panels()) {
+    auto* view = hosted.panel->panelView();
+    if (!view) continue;
+    std::vector<vq::ui::Widget*> widgets;
+    std::vector<vq::ui::Container*> pending{view};
+    while (!pending.empty()) {
+      vq::ui::Container* container = pending.back();
+      pending.pop_back();
+      for (vq::ui::Widget* w : container->children()) {
+        if (auto* nested = dynamic_cast<vq::ui::Container*>(w)) pending.push_back(nested);
+        const auto kind = w->kind();
+        if (w->isEnabled() && !w->isHidden() && w->hasAction() &&
+            (kind == vq::ui::Kind::PopUp || kind == vq::ui::Kind::CheckBox))
+          widgets.push_back(w);
+      }
+    }
+    for (vq::ui::Widget* w : widgets) {
+      const auto start = Clock::now();
+      w->performAction();
+      tabs->repaint();
+      QApplication::processEvents();
+      actions.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    }
+  }
+  std::printf(
+      "tab switch: median %.2f ms, max %.2f ms over %zu switches (goal < 5 ms)\n", Median(switches),
+      switches.empty() ? 0 : *std::max_element(switches.begin(), switches.end()), switches.size());
+  if (actions.empty())
+    std::printf("panel widgets: none with an action (no plug-in panel loaded)\n");
+  else
+    std::printf("panel widget action: median %.2f ms, max %.2f ms over %zu widgets (goal < 5 ms)\n",
+                Median(actions), *std::max_element(actions.begin(), actions.end()), actions.size());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "velmora") return ShowVelmora(1, argv, argv[2]);
+  if (argc == 3 && std::string(argv[1]) == "qt") return ShowQt(1, argv, argv[2]);
+  if (argc == 3 && std::string(argv[1]) == "interact") {
+    TimeInteraction(1, argv, argv[2]);
+    return 0;
+  }
+  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
+
+  e2e::CupsServer server;
+  std::string error;
+  if (!server.Start(JOBFILTER_PATH, 9, error)) {
+    std::fprintf(stderr, "bench_dialog: %s\n", error.c_str());
+    return 1;
+  }
+  // The large generated PPD of the constraint benchmark, and the features sample, each a queue.
+  const std::pair<std::string, std::string> queues[] = {
+      {"vqlarge", "/tests/fixtures/ppd/vq-large.ppd"},
+      {"vqfeatures", "/samples/velmora-features.ppd"}};
+  for (const auto& [queue, ppd] : queues) {
+    std::string out;
+    if (server.Client({"lpadmin", "-p", queue, "-E", "-v", "socket://127.0.0.1:9", "-P",
+                       std::string(VQ_SOURCE_DIR) + ppd},
+                      &out) != 0) {
+      std::fprintf(stderr, "bench_dialog: lpadmin failed: %s\n", out.c_str());
+      return 1;
+    }
+  }
+  ::setenv("CUPS_SERVER", server.server().c_str(), 1);
+
+  for (const auto& [queue, ppd] : queues) {
+    std::vector<double> velmora, qt;
+    for (int i = 0; i < runs; ++i) {  // alternating, so both see the same machine load
+      velmora.push_back(TimeChild(argv[0], "velmora", queue));
+      qt.push_back(TimeChild(argv[0], "qt", queue));
+    }
+    if (std::count(velmora.begin(), velmora.end(), -1.0) ||
+        std::count(qt.begin(), qt.end(), -1.0)) {
+      std::fprintf(stderr, "bench_dialog: a dialog run failed\n");
+      return 1;
+    }
+    const double v = Median(velmora), q = Median(qt);
+    std::printf(
+        "%s: first frame (%d runs, medians): velmora-print %.1f ms, QPrintDialog %.1f ms, "
+        "ratio %.2f (goal <= 1.5)\n",
+        queue.c_str(), runs, v, q, v / q);
+    std::fflush(stdout);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::execl(argv[0], argv[0], "interact", queue.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+  }
+  return 0;
+}
