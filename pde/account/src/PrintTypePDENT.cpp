@@ -1,0 +1,406 @@
+#include "PrintTypePDENT.h"
+
+#include <fcntl.h>
+#include <syslog.h>
+#include <unistd.h>
+
+#include <charconv>
+
+#include "ClockControl.h"
+#include "CompanionWindows.h"
+#include "PrintTypeControls.h"
+#include "PrintTypeFields.h"
+#include "PrintTypeTables.h"
+#include "PrintTypeText.h"
+#include "PrintTypeWindows.h"
+#include "pde/UtilityFunction.h"
+#include "vq/text.h"
+
+VQ_PDE_BEGIN
+
+namespace {
+
+using vq::prefs::Domain;
+
+constexpr std::size_t kMaxBlockBytes = 255;
+
+// Every window title of the setup windows.
+constexpr const char* kSetupWindowTitle = "Job Type Setup Window Title";
+
+// The decimal value at the start of a stored text (blanks and a sign allowed, as the C library
+// reads it); 0 without digits.
+int LeadingInteger(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  int value = 0;
+  std::from_chars(text.data(), text.data() + text.size(), value);
+  return value;
+}
+
+// True when the text is one the three blocks can hold.
+bool Storable(const std::string& text) {
+  return text.size() <= kMaxBlockBytes && vq::text::IsValidUtf8(text);
+}
+
+}  // namespace
+
+PrintTypePDENT* PrintTypePanelOf(BasePrintPanel* panel) {
+  for (int depth = 0; panel && depth < 4; ++depth) {
+    if (auto* printType = dynamic_cast<PrintTypePDENT*>(panel)) return printType;
+    panel = panel->GetParentWnd();
+  }
+  return nullptr;
+}
+
+PrintTypePDENT::PrintTypePDENT(vq::host::PDECallback* host,
+                               std::shared_ptr<const vq::bundle::Bundle> bundle)
+    : BasePrintPanel(host), host_(host), bundle_(std::move(bundle)) {}
+
+PrintTypePDENT::~PrintTypePDENT() = default;
+
+void PrintTypePDENT::setPDEType(int type) {
+  pdeType = type >= 0 && type < getPTProductInfoCont() ? type : 0;
+}
+
+std::string PrintTypePDENT::getPDENibFileNamePrintType() const {
+  return getPTProductInfoPtr()[static_cast<std::size_t>(pdeType)].nib;
+}
+
+std::int32_t PrintTypePDENT::DefaultDocumentListType(int pdeType) {
+  return pdeType == kPDETypeDefault02 || pdeType == kPDETypeCorvid00 ? 2 : 1;
+}
+
+ppd_file_t* PrintTypePDENT::getPPDFile() {
+  if (host_) currentPPD = host_->ppdFile();
+  return currentPPD;
+}
+
+PTSetupWindow* PrintTypePDENT::SetupWindowFor(int printType) const {
+  switch (printType) {
+    case kPrintTypeSecure:
+      return secureWnd_;
+    case kPrintTypeSample:
+      return sampleWnd_;
+    case kPrintTypeDelayed:
+      return delayedWnd_;
+    case kPrintTypeMailBox:
+      return mailBoxWnd_;
+    default:
+      return nullptr;
+  }
+}
+
+BasePrintPanel* PrintTypePDENT::GetErrMsgPanel() { return errWnd_; }
+
+// ---- Host protocol -----------------------------------------------------------------------------
+
+vq::ui::Container* PrintTypePDENT::panelView() {
+  if (!topLevelObjs) loadNibNamed(getPDENibFileNamePrintType(), bundle_.get());
+  return topLevelObjs.get();
+}
+
+std::string PrintTypePDENT::LocalizationTable() {
+  if (!table_) {
+    table_ = "Localizable";
+    ppd_attr_t* attr = ppdFindAttr_ALT(getPPDFile(), kLocalizableFileIndexKey, nullptr);
+    // The PPD names the table; only a plain name of a table the bundle has is taken.
+    if (attr && attr->value && IsSafeResourceName(attr->value) && bundle_) {
+      const std::string name = std::string("Localizable") + attr->value;
+      if (bundle_->ResourcePath(name, "strings", "en.lproj")) table_ = name;
+    }
+  }
+  return *table_;
+}
+
+std::string PrintTypePDENT::panelName() {
+  if (!panelName_) panelName_ = LocalizedString(bundle_.get(), LocalizationTable(), "PDE Title");
+  return *panelName_;
+}
+
+std::string PrintTypePDENT::panelKind() { return kPrintTypePanelKind; }
+
+void PrintTypePDENT::willShow() { BasePrintPanel::willShow(); }
+
+bool PrintTypePDENT::shouldShowHelp() {
+  const bool handled = helpHandled_;
+  helpHandled_ = false;
+  return !handled;
+}
+
+bool PrintTypePDENT::restoreValuesAndReturnError(std::string& error) {
+  if (SimulationOpenPDE()) return true;
+  error = "the Print Type panel could not be opened (layout or help pages missing)";
+  return false;
+}
+
+bool PrintTypePDENT::SimulationOpenPDE() {
+  ppd_file_t* ppd = getPPDFile();
+  if (!ppd) return true;
+  vq::ui::Container* view = panelView();
+  if (!view) return false;
+  bool helpRegistered = true;
+  if (bFirstInitialzePDE) {
+    CreatePanel(view);
+    helpRegistered = RegisterMyHelpBook() == kNoErr;
+    InitializeUserPane(bundle_.get(), ppd);
+  }
+  SetCurrentPrintSettings(host_->printSettings(), ppd, host_, host_->printSession());
+  SetUIDataToIniData();
+  if (!bFirstInitialzePDE) ResetControlStatus();
+  GetValueFromPreference();
+  SetCurrentValueToUI();
+  bFirstInitialzePDE = false;
+  return helpRegistered;
+}
+
+template <class T>
+T* PrintTypePDENT::Register(std::unique_ptr<T> control) {
+  if (!control->GetControlPtr()) return nullptr;  // the registry would drop it
+  T* raw = control.get();
+  RunTimeAddNewControl(std::move(control));
+  return raw;
+}
+
+void PrintTypePDENT::CreatePanel(vq::ui::Container* view) {
+  BasePrintPanel::CreatePanel(view);
+  ppd_file_t* ppd = getPPDFile();
+
+  cdfSupported_ = true;
+  if (ppd_attr_t* cdf = ppdFindAttr_ALT(ppd, kCDFSettingKey, nullptr);
+      cdf && cdf->value && *cdf->value) {
+    const int fd = ::open(cdf->value, O_RDONLY | O_CLOEXEC);
+    cdfSupported_ = fd >= 0;
+    if (fd >= 0) ::close(fd);
+  }
+  bKeywordSupported = CheckIfPPDKeywordSupported(ppd, kPrintTypeSettingsKey, kShortMenuProduct);
+  ControlIDArray.clear();
+
+  auto title = std::make_unique<PTStaticTextEditControl>();
+  title->CreateControl(view->findByTag(PrintTypeListTitleTag), "Print Type List");
+  Register(std::move(title));
+
+  auto list = std::make_unique<PTListCtrl>();
+  const bool shortMenu = bIsOPSPDFDriver || bKeywordSupported;
+  list->CreateControl(
+      view->findByTag(PrintTypePopupListTag), kMailBoxSettingsKey,
+      shortMenu ? &opspdfprintTypeListIniData : &printTypeListIniData, &printTypeConstrainInfo,
+      bIsOPSPDFDriver ? &opspdfprintTypeListAccessInfo : &printTypeListAccessInfo,
+      Domain::CurrentUser, printTypeValidateArray, "PDE Menu Summary", "Print Type List");
+  list_ = Register(std::move(list));
+
+  auto setup = std::make_unique<PTSetupButton>();
+  setup->CreateControl(view->findByTag(SetupButtonTag), "Setup Button Title");
+  Register(std::move(setup));
+  auto restore = std::make_unique<PTDefaultButton>();
+  restore->CreateControl(view->findByTag(PrintTypeDefaultTag), "Restore Button Title");
+  Register(std::move(restore));
+  auto help = std::make_unique<PrintTypeHelpBtn>();
+  help->CreateControl(view->findByTag(PrintTypeHelpButtonTag), nullptr);
+  Register(std::move(help));
+  auto version = std::make_unique<VersionStringSText>();
+  version->CreateControl(view->findByTag(VersionStringTag), nullptr, cdfSupported_);
+  Register(std::move(version));
+
+  vq::ui::Toolkit* toolkit = GetToolkit();
+  auto layout = [&](const char* name) -> std::unique_ptr<vq::ui::Container> {
+    auto path = bundle_ ? bundle_->ResourcePath(name, "ui") : std::nullopt;
+    if (!path || !toolkit) {
+      syslog(LOG_ERR, "PrintTypePDE : no layout %s", name);
+      return nullptr;
+    }
+    std::string error;
+    auto loaded = toolkit->loadLayout(path->string(), error);
+    if (!loaded) syslog(LOG_ERR, "PrintTypePDE : %s", error.c_str());
+    return loaded;
+  };
+  auto add = [&](auto window) {
+    auto* raw = window.get();
+    RunTimeAddNewWindow(std::move(window));
+    return raw;
+  };
+  if (auto l = layout("PrintTypeSamplePrintWindow"))
+    sampleWnd_ =
+        add(std::make_unique<SamplePrintWindow>(std::move(l), kSetupWindowTitle, bIsOPSPDFDriver));
+  if (auto l = layout("PrintTypeSecurePrintWindow"))
+    secureWnd_ = add(std::make_unique<SecurePrintWindow>(
+        std::move(l), kSetupWindowTitle, ControlIDArray, bIsOPSPDFDriver, bKeywordSupported));
+  if (auto l = layout("PrintTypeDelayedPrintWindow"))
+    delayedWnd_ = add(std::make_unique<DelayedPrintWindow>(std::move(l), kSetupWindowTitle));
+  if (auto l = layout("PrintTypeMailBoxPrintWindow"))
+    mailBoxWnd_ =
+        add(std::make_unique<MailBoxPrintWindow>(std::move(l), kSetupWindowTitle, ControlIDArray));
+  if (auto l = layout("ErrWindow")) errWnd_ = add(std::make_unique<ErrMsgWindow>(std::move(l)));
+  if (auto l = layout("PrintTypePopUpWindow"))
+    aboutWnd_ = add(std::make_unique<AboutWindow>(std::move(l)));
+
+  // One string table for the panel, its windows and every control.
+  const std::string table = LocalizationTable();
+  setLocalizeTableName(table);
+  for (auto& control : fCtrlGroupArray) control->setLocalizeTableName(table);
+  for (PopupWinInPanel* window : fWindowGroupArray) {
+    window->setLocalizeTableName(table);
+    for (auto& control : window->getCtrlGroupArrayRef()) control->setLocalizeTableName(table);
+  }
+
+  bPPDkeyPassCodeExist = false;
+  JobStatus = kJobStatusDoNotPrint;
+  blocks_ = PrintTypeSharedBlocks{};
+}
+
+int PrintTypePDENT::InitializeUserPane(const vq::bundle::Bundle* bundle, ppd_file_t* ppd) {
+  bPPDkeyPassCodeExist =
+      ppd && ppdFindOption(ppd, bIsOPSPDFDriver ? kOPSPasscodeKey : kMinDigitPasscodeKey);
+  return BasePrintPanel::InitializeUserPane(bundle, ppd);
+}
+
+// ---- Remembered values -------------------------------------------------------------------------
+
+void PrintTypePDENT::ReadSharedBlocksFromPreference() {
+  const bool settingsStore = UsesPrintSettingsStore();
+  auto read = [&](const char* key) -> std::optional<std::string> {
+    if (settingsStore) {
+      vq::host::PrintSettings* settings = GetCurrentPMPrintSettings();
+      return settings ? settings->GetValue(key) : std::nullopt;
+    }
+    vq::prefs::LegacyPreferences* store = GetLegacyPreferences();
+    return store ? store->CopyValue(key, Domain::CurrentUser) : std::nullopt;
+  };
+
+  if (auto stored = read(kDocumentNameTypeReference)) {
+    if (Storable(*stored)) {
+      int type = LeadingInteger(*stored);
+      // Only the two list values are kept; anything else falls back as a value without digits.
+      if (type != 1 && type != 2) type = blocks_.documentListType == 2 ? 2 : 1;
+      blocks_.documentListType = type;
+    }
+  } else {
+    blocks_.documentListType = DefaultDocumentListType(pdeType);
+  }
+  for (auto [key, block] : {std::pair{kDocumentNameReference, &blocks_.documentName},
+                            std::pair{kUserNameReference, &blocks_.userName}}) {
+    if (auto stored = read(key)) {
+      if (Storable(*stored)) *block = *stored;
+    } else {
+      block->clear();
+    }
+  }
+}
+
+bool PrintTypePDENT::WriteSharedBlocksToPreference() {
+  const std::pair<const char*, std::string> values[] = {
+      {kDocumentNameTypeReference, std::to_string(blocks_.documentListType)},
+      {kDocumentNameReference, blocks_.documentName},
+      {kUserNameReference, blocks_.userName}};
+  if (UsesPrintSettingsStore()) {
+    vq::host::PrintSettings* settings = GetCurrentPMPrintSettings();
+    if (!settings) return true;
+    bool ok = true;
+    for (const auto& [key, value] : values)
+      ok = SetValueToSettingsWithTicketKeyAndLock(value.c_str(), settings, key, false) == kNoErr &&
+           ok;
+    return ok;
+  }
+  vq::prefs::LegacyPreferences* store = GetLegacyPreferences();
+  if (!store) return false;
+  for (const auto& [key, value] : values) store->SetValue(key, value, Domain::CurrentUser);
+  if (!store->Synchronize(Domain::CurrentUser)) {
+    syslog(LOG_ERR, "PrintTypePDE : SetValueToPreference: %s", store->lastError().c_str());
+    return false;
+  }
+  return true;
+}
+
+bool PrintTypePDENT::GetValueFromPreference() {
+  ReadSharedBlocksFromPreference();
+  return UsesPrintSettingsStore() ? BasePrintPanel::GetValueFromPreferenceWithPrinterSettings()
+                                  : BasePrintPanel::GetValueFromPreference();
+}
+
+int PrintTypePDENT::SetValueToPreference() {
+  bool ok = WriteSharedBlocksToPreference();
+  const bool settingsStore = UsesPrintSettingsStore();
+  // Every control's and window's result counts: a value that was not remembered is a failure.
+  for (auto& control : fCtrlGroupArray)
+    ok = (settingsStore ? control->SetValueToPreferenceWithPrinterSettings()
+                        : control->SetValueToPreference()) &&
+         ok;
+  for (PopupWinInPanel* window : fWindowGroupArray)
+    ok = (settingsStore ? window->SetValueToPreferenceWithPrinterSettings()
+                        : window->SetValueToPreference()) == 0 &&
+         ok;
+  return ok ? 0 : 1;
+}
+
+// ---- Ticket ------------------------------------------------------------------------------------
+
+bool PrintTypePDENT::SetValueToTicket(vq::host::PrintSettings* settings, bool lock,
+                                      std::span<vq::ui::Widget* const> encryptList) {
+  if (!settings) return false;
+  auto store = [&](const char* key, const std::string& value) {
+    return SetValueToSettingsWithTicketKeyAndLock(value.c_str(), settings, key, lock) == kNoErr;
+  };
+  bool ok = store(kProductTypeTicketKey, std::to_string(pdeType));
+  ok = store(kDocumentNameTypeTicketKey, std::to_string(blocks_.documentListType)) && ok;
+  ok = store(kDocumentNameTicketKey, EncodeTicketText(blocks_.documentName)) && ok;
+  ok = store(kUserNameTicketKey, EncodeTicketText(blocks_.userName)) && ok;
+  for (auto& control : fCtrlGroupArray)
+    if (control->accessInfo() && control->accessInfo()->ticketKey)
+      ok = control->SetValueToTicket(settings, lock, encryptList) && ok;
+  for (PopupWinInPanel* window : fWindowGroupArray)
+    ok = window->SetValueToTicket(settings, lock, encryptList) && ok;
+  return ok;
+}
+
+bool PrintTypePDENT::WriteTicket() {
+  vq::host::PrintSettings* settings = host_ ? host_->printSettings() : nullptr;
+  if (!settings) return true;
+  return SetValueToTicket(settings, false, ControlIDArray);
+}
+
+// ---- Print, save, summary ----------------------------------------------------------------------
+
+bool PrintTypePDENT::OnClickPrintCommand() {
+  JobStatus = kJobStatusPrint;
+  if (list_ && list_->shownPrintType() == kPrintTypeSecure && secureWnd_ &&
+      secureWnd_->getSecurePasscodePtr()) {
+    // A secure job whose passcode the printer cannot take would be held and never released:
+    // a refused passcode refuses the print unless the notice window turned it into a normal job.
+    if (secureWnd_->getSecurePasscodePtr()->CheckOnPrintCommand() ==
+            PTPWTextEditCtrl::PrintCheck::kRefused &&
+        JobStatus == kJobStatusPrint)
+      JobStatus = kJobStatusDoNotPrint;
+  }
+  return JobStatus == kJobStatusPrint;
+}
+
+bool PrintTypePDENT::shouldPrint() {
+  if (bFirstInitialzePDE) SimulationOpenPDE();
+  if (!OnClickPrintCommand()) return false;
+  if (topLevelObjs) SetValueFromUIToControl();
+  if (SetValueToPreference() != 0) return false;
+  return WriteTicket();
+}
+
+bool PrintTypePDENT::saveValuesAndReturnError(std::string& error) {
+  for (auto& control : fCtrlGroupArray) control->GetValueFromUI();
+  for (auto& control : fCtrlGroupArray) {
+    if (!control->PreInvalidateData() || !control->InvalidateData()) {
+      error = "the print type settings are not complete";
+      return false;
+    }
+  }
+  if (topLevelObjs) SetValueFromUIToControl();
+  if (SetValueToPreference() != 0) {
+    error = "the print type settings could not be remembered";
+    return false;
+  }
+  if (!WriteTicket()) {
+    error = "the print type settings could not be written into the job";
+    return false;
+  }
+  return true;
+}
+
+vq::host::SummaryInfo PrintTypePDENT::summaryInfo() { return CollectSummary(); }
+
+VQ_PDE_END

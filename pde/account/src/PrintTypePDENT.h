@@ -1,0 +1,145 @@
+// The Print Type panel: the print type list with its Setup, Restore and Help buttons, the four
+// setup windows, the error and passcode notice windows, and the three values the setup windows
+// share (user ID, document-name type, document name), which the panel remembers and writes into
+// the job's print settings together with the print type and the product type.
+#pragma once
+
+#include <cups/ppd.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pde/controls/BasePrintPanel.h"
+#include "pde/namespace.h"
+#include "vq/bundle.h"
+#include "vq/host/panel.h"
+
+VQ_PDE_BEGIN
+
+class PTListCtrl;
+class PTPWTextEditCtrl;
+class SecurePrintWindow;
+class SamplePrintWindow;
+class DelayedPrintWindow;
+class MailBoxPrintWindow;
+class ErrMsgWindow;
+class AboutWindow;
+class PTSetupWindow;
+
+// The values the setup windows share, written by the panel.
+struct PrintTypeSharedBlocks {
+  std::int32_t documentListType = 1;  // 1 the document's own name, 2 the entered name
+  std::string documentName;           // at most 255 bytes of UTF-8
+  std::string userName;               // at most 255 bytes of UTF-8
+};
+
+class PrintTypePDENT : public BasePrintPanel, public vq::host::PrintPanel {
+ public:
+  PrintTypePDENT(vq::host::PDECallback* host, std::shared_ptr<const vq::bundle::Bundle> bundle);
+  ~PrintTypePDENT() override;
+
+  // Set by the factory.
+  void setPDEType(int type);
+  int getPDEType() const { return pdeType; }
+  void setIsOPSPDFDriver(bool ops) { bIsOPSPDFDriver = ops; }
+  bool getOPSPDFDriver() const { return bIsOPSPDFDriver; }
+  void setFirstInitialize(bool first) { bFirstInitialzePDE = first; }
+  std::string getPDENibFileNamePrintType() const;
+
+  // vq::host::PrintPanel.
+  vq::ui::Container* panelView() override;
+  std::string panelName() override;
+  std::string panelKind() override;
+  std::vector<std::string> supportedPPDOptionKeys() override { return {}; }
+  void willShow() override;
+  bool shouldHide() override { return true; }
+  bool shouldPrint() override;
+  bool saveValuesAndReturnError(std::string& error) override;
+  bool restoreValuesAndReturnError(std::string& error) override;
+  vq::host::SummaryInfo summaryInfo() override;
+  void PPDOptionKeyValueDidChange(const std::string&, const std::string&) override {}
+  bool shouldShowHelp();
+
+  // Opens and fills the panel; true unless the layout or the help book is missing.
+  bool SimulationOpenPDE();
+
+  // Framework operations.
+  void CreatePanel(vq::ui::Container* view) override;
+  int InitializeUserPane(const vq::bundle::Bundle* bundle, ppd_file_t* ppd) override;
+  bool GetValueFromPreference() override;
+  int SetValueToPreference() override;
+  bool SetValueToTicket(vq::host::PrintSettings* settings, bool lock,
+                        std::span<vq::ui::Widget* const> encryptList) override;
+  using BasePrintPanel::SetValueToTicket;
+  BasePrintPanel* GetErrMsgPanel() override;
+
+  // Accessors of the setup windows and their controls.
+  PrintTypeSharedBlocks& sharedBlocks() { return blocks_; }
+  std::int32_t& getPrintTypeDocumentListDataBlk() { return blocks_.documentListType; }
+  std::string& getPrintTypeDocumentNameDataBlk() { return blocks_.documentName; }
+  std::string& getPrintTypeUserNameDataBlk() { return blocks_.userName; }
+  PTListCtrl* getPrintTypeListCtrlPtr() const { return list_; }
+  SecurePrintWindow* getSecurePrintWndPtr() const { return secureWnd_; }
+  SamplePrintWindow* getSamplePrintWndPtr() const { return sampleWnd_; }
+  DelayedPrintWindow* getDelayedPrintWndPtr() const { return delayedWnd_; }
+  MailBoxPrintWindow* getMailBoxPrintWndPtr() const { return mailBoxWnd_; }
+  AboutWindow* getPassCodeAboutWndPtr() const { return aboutWnd_; }
+  // The setup window of a print type (2 to 5), or null.
+  PTSetupWindow* SetupWindowFor(int printType) const;
+  bool IsPPDkeyPassCodeExist() const { return bPPDkeyPassCodeExist; }
+  void setJobStatus(int status) { JobStatus = status; }
+  int getJobStatus() const { return JobStatus; }
+  ppd_file_t* getPPDFile();
+  bool keywordSupported() const { return bKeywordSupported; }
+  bool cdfSupported() const { return cdfSupported_; }
+  const std::vector<vq::ui::Widget*>& encryptList() const { return ControlIDArray; }
+  const vq::bundle::Bundle* bundle() const { return bundle_.get(); }
+
+  // The document-name type a product starts with: 2 (entered name) for "Default02" and
+  // "Corvid00", else 1.
+  static std::int32_t DefaultDocumentListType(int pdeType);
+
+ private:
+  bool OnClickPrintCommand();
+  // The controls' and the panel's own values into the settings; false when a store failed.
+  bool WriteTicket();
+  bool WriteSharedBlocksToPreference();
+  void ReadSharedBlocksFromPreference();
+  std::string LocalizationTable();
+  template <class T>
+  T* Register(std::unique_ptr<T> control);
+
+  vq::host::PDECallback* host_;
+  std::shared_ptr<const vq::bundle::Bundle> bundle_;
+  PrintTypeSharedBlocks blocks_;
+  std::vector<vq::ui::Widget*> ControlIDArray;
+  int JobStatus = 2002;
+  bool bFirstInitialzePDE = true;
+  bool bPPDkeyPassCodeExist = false;
+  bool bKeywordSupported = false;
+  bool cdfSupported_ = true;
+  int pdeType = 0;
+  bool bIsOPSPDFDriver = false;
+  ppd_file_t* currentPPD = nullptr;
+  std::optional<std::string> panelName_;
+  std::optional<std::string> table_;
+  bool helpHandled_ = false;
+
+  PTListCtrl* list_ = nullptr;
+  SecurePrintWindow* secureWnd_ = nullptr;
+  SamplePrintWindow* sampleWnd_ = nullptr;
+  DelayedPrintWindow* delayedWnd_ = nullptr;
+  MailBoxPrintWindow* mailBoxWnd_ = nullptr;
+  ErrMsgWindow* errWnd_ = nullptr;
+  AboutWindow* aboutWnd_ = nullptr;
+
+  friend class PrintTypeHelpBtn;
+};
+
+// The Print Type panel a control or window belongs to: the panel itself or the parent of the
+// setup window; null for anything else.
+PrintTypePDENT* PrintTypePanelOf(BasePrintPanel* panel);
+
+VQ_PDE_END
