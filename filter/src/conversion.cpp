@@ -7,11 +7,13 @@
 #include <regex.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string_view>
 
 #include "output.h"
 #include "print_options.h"
@@ -22,7 +24,6 @@ namespace {
 constexpr const char* RegexPattern =
     "([a-z]+/[a-zA-Z_0-9!#$&.+-^*]+)[ \t\f\r\n]+([a-z]+/[a-zA-Z_0-9!#$&.+-^*]+)[ \t\f\r\n]+"
     "([0-9]+)+[ \t\f\r\n]+([^ \t\f\r\n]+)";
-constexpr const char* kOrientationPattern = ".*(orientation-requested=[0-9]+)[ \t\f\r\n]*";
 
 constexpr std::size_t kGroupMax = 63;
 constexpr std::size_t kProgramMax = 15;
@@ -104,20 +105,42 @@ std::string ChooseFilter(const std::string& source, const vq::config::DriverConf
     program = BestFilter(table, source, kTargetType);
     if (!program.empty()) break;
   }
+  // The folder alone is then "the converter", and starting it fails: say why for the administrator.
+  if (program.empty())
+    Utlfputs(
+        "ERROR: no conversion table names a converter from " + source + " to " + kTargetType + "\n",
+        stderr);
   return config.converterDir + program;
 }
 
 int RemoveOrientation(const char* options, std::string& newOptions) {
-  const Regex orientation(kOrientationPattern);
-  if (!orientation.ok()) return -1;
-  regmatch_t m[2];
-  if (options == nullptr || ::regexec(orientation.get(), options, 2, m, 0) != 0) return 0;
-  const std::string all(options);
-  const auto start = static_cast<std::size_t>(m[1].rm_so);
-  auto end = static_cast<std::size_t>(m[1].rm_eo);
-  if (end < all.size()) ++end;  // the one character after the option
-  newOptions = all.substr(0, start) + all.substr(end);
-  return 1;
+  if (options == nullptr) return 0;
+  // What the pattern ".*(orientation-requested=[0-9]+)" finds, newline-sensitive: the last option
+  // on the first line that has one. Found by plain search, as the pattern costs quadratic time.
+  constexpr std::string_view kName = "orientation-requested=";
+  const std::string_view all(options);
+  std::size_t lineStart = 0;
+  while (lineStart <= all.size()) {
+    const std::size_t lineEnd = std::min(all.find('\n', lineStart), all.size());
+    const std::string_view line = all.substr(lineStart, lineEnd - lineStart);
+    std::size_t start = std::string_view::npos;
+    std::size_t end = 0;
+    for (std::size_t at = line.find(kName); at != std::string_view::npos;
+         at = line.find(kName, at + 1)) {
+      std::size_t digits = at + kName.size();
+      while (digits < line.size() && line[digits] >= '0' && line[digits] <= '9') ++digits;
+      if (digits == at + kName.size()) continue;
+      start = lineStart + at;
+      end = lineStart + digits;
+    }
+    if (start != std::string_view::npos) {
+      if (end < all.size()) ++end;  // the one character after the option
+      newOptions = std::string(all.substr(0, start)) + std::string(all.substr(end));
+      return 1;
+    }
+    lineStart = lineEnd + 1;
+  }
+  return 0;
 }
 
 int PrepFormat(char* argv[], const vq::config::DriverConfig& config, std::string& converterPath,
@@ -160,6 +183,14 @@ SavedFile SaveToTempFile(int fd) {
   SavedFile saved;
   char name[1024] = {};
   int out = cupsTempFd(name, sizeof name);
+  if (out < 0) {
+    // Sending the job without its document would report a lost job as printed.
+    const char* tmpdir = std::getenv("TMPDIR");
+    Utlfputs(std::string("ERROR: cannot create a temporary file for the converted document in ") +
+                 (tmpdir && *tmpdir ? tmpdir : "/tmp") + ": " + std::strerror(errno) + "\n",
+             stderr);
+    saved.complete = false;
+  }
   // Large reads keep a several-hundred-megabyte document from costing a system call per kilobyte.
   std::vector<char> block(kStreamBufferSize);
   char* const buffer = block.data();
@@ -185,6 +216,7 @@ SavedFile SaveToTempFile(int fd) {
   }
   if (out < 0) return saved;
   if (::close(out) != 0) {
+    Utlfputs("ERROR: cannot write the converted document to a temporary file\n", stderr);
     saved.complete = false;
     ::unlink(name);
     return saved;

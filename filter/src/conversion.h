@@ -17,11 +17,12 @@ std::string BestFilter(const std::string& tablePath, const std::string& source,
                        const std::string& target);
 
 // The converter folder followed by the program of the first table that names one (the folder
-// alone when none does); empty when `source` is empty.
+// alone, with an error line, when none does); empty when `source` is empty.
 std::string ChooseFilter(const std::string& source, const vq::config::DriverConfig& config);
 
-// Removes the last "orientation-requested=N" and the one character after it. Returns 1 with the
-// new option string when one was found, 0 when not (newOptions untouched), -1 on a pattern error.
+// Removes the last "orientation-requested=N" (of the first line that has one) and the one
+// character after it, in linear time. Returns 1 with the new option string when one was found,
+// 0 when not (newOptions untouched).
 int RemoveOrientation(const char* options, std::string& newOptions);
 
 // Chooses the converter for the PPD named by $PPD and prepares its option string. Returns the
@@ -33,9 +34,9 @@ int PrepFormat(char* argv[], const vq::config::DriverConfig& config, std::string
 void ExecuteFilter(const std::string& converterPath, int argc, char* argv[],
                    const std::string& newOptions, int mode);
 
-// Copies everything from `fd` into a new CUPS temporary file. `path` is empty when no file could
-// be made (the pipe is still drained so the converter can finish). `complete` is false when the
-// file could not take all the data (the partial file is removed).
+// Copies everything from `fd` into a new CUPS temporary file. When no file could be made, or it
+// could not take all the data, `complete` is false, `path` is empty and an error line is written;
+// the pipe is still drained so that the converter can finish.
 struct SavedFile {
   std::string path;
   bool complete = true;

@@ -1,8 +1,10 @@
 #include "job_ticket.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <vector>
 
 #include "output.h"
@@ -44,6 +46,24 @@ std::size_t Utf8SequenceLength(std::string_view s) {
   return n;
 }
 
+// Unicode's non-characters: U+FDD0 to U+FDEF and the last two code points of every plane. XML 1.0
+// forbids U+FFFE and U+FFFF and discourages the others; none of them is text.
+bool IsNonCharacter(std::string_view sequence) {
+  const auto b = [&](std::size_t i) { return static_cast<char32_t>(sequence[i]) & 0xFF; };
+  char32_t cp;
+  switch (sequence.size()) {
+    case 3:
+      cp = (b(0) & 0x0F) << 12 | (b(1) & 0x3F) << 6 | (b(2) & 0x3F);
+      break;
+    case 4:
+      cp = (b(0) & 0x07) << 18 | (b(1) & 0x3F) << 12 | (b(2) & 0x3F) << 6 | (b(3) & 0x3F);
+      break;
+    default:
+      return false;
+  }
+  return (cp >= 0xFDD0 && cp <= 0xFDEF) || (cp & 0xFFFE) == 0xFFFE;
+}
+
 // The value as XML text pieces: one entity or one whole character each, so that a cut between
 // pieces never splits either.
 std::vector<std::string> XmlPieces(std::string_view value) {
@@ -82,6 +102,10 @@ std::vector<std::string> XmlPieces(std::string_view value) {
     const std::size_t n = Utf8SequenceLength(value.substr(i));
     if (n == 0) {
       ++i;
+      continue;
+    }
+    if (IsNonCharacter(value.substr(i, n))) {
+      i += n;
       continue;
     }
     pieces.emplace_back(value.substr(i, n));
@@ -172,6 +196,15 @@ void JTOutPutCollate(const PrintOptions& options) {
   Element(kT2, "SheetCollate", collated ? "Collated" : "Uncollated");
 }
 
+// The gutter from the booklet margin text: half its value, truncated, in hundredths. A margin that
+// is no finite number, or whose gutter does not fit the ticket's 32-bit integer, counts as none.
+std::string GutterCreep(const std::string& margin) {
+  constexpr double kHalfMax = std::numeric_limits<std::int32_t>::max() / 100;
+  const double half = std::trunc(std::strtod(margin.c_str(), nullptr) / 2);
+  if (!std::isfinite(half) || std::fabs(half) > kHalfMax) return "0";
+  return std::to_string(static_cast<std::int64_t>(half) * 100);
+}
+
 void JTOutPutSides(const PrintOptions& options) {
   const auto& f = options.features;
   if (IsSet(f.VQSignature)) {
@@ -179,12 +212,7 @@ void JTOutPutSides(const PrintOptions& options) {
     Element(kT2, "NumberUp", "2");
     Element(kT2, "ImpositionTemplate", "BookletSignature");
     if (f.BookletMarginSwitchTicket == "1") {
-      std::string creep = "0";
-      if (!f.BookletMarginMMShiftTicket.empty()) {
-        const long half = static_cast<long>(std::atof(f.BookletMarginMMShiftTicket.c_str()) / 2);
-        creep = std::to_string(half * 100);
-      }
-      Element(kT2, "ImpositionGutterCreepX", creep);
+      Element(kT2, "ImpositionGutterCreepX", GutterCreep(f.BookletMarginMMShiftTicket));
     }
     std::string sheets = "0";
     if (IsSet(f.VQSigVol)) {

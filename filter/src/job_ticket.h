@@ -11,9 +11,10 @@ namespace jobfilter {
 
 inline constexpr std::size_t kTicketLineMax = 254;
 
-// Escapes the XML special characters of `value`, drops bytes that XML text cannot carry (control
-// characters, broken UTF-8), and returns the element line "<indent><tag>value</tag>\n", its
-// value cut on an entity or character boundary so that the line stays within 254 bytes.
+// Escapes the XML special characters of `value`, drops what XML 1.0 text cannot carry (control
+// characters but tab, broken UTF-8, U+FFFE, U+FFFF and the other non-characters), and returns the
+// element line "<indent><tag>value</tag>\n", its value cut on an entity or character boundary so
+// that the line stays within 254 bytes.
 std::string TicketElementLine(std::string_view indent, std::string_view tag,
                               std::string_view value);
 

@@ -1,5 +1,6 @@
 #include "process_data.h"
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,20 +17,27 @@ namespace jobfilter {
 namespace {
 
 constexpr std::size_t kPieceMax = 8065;
+// The shells' status for a program that could not be run.
+constexpr int kExecFailedStatus = 127;
 
 struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
-// Waits for the converter; false (with a message naming it) when it did not finish cleanly, since
-// then the document it wrote is incomplete.
-bool ReapConverter(pid_t pid, const std::string& converterPath) {
-  int status = 0;
+// Waits for the child; false when there is no status to judge by.
+bool WaitForChild(pid_t pid, int& status) {
   pid_t r;
   do {
     r = ::waitpid(pid, &status, 0);
   } while (r < 0 && errno == EINTR);
-  if (r < 0) return true;  // nothing to judge by
+  return r == pid;
+}
+
+// Waits for the converter; false (with a message naming it) when it did not finish cleanly, since
+// then the document it wrote is incomplete.
+bool ReapConverter(pid_t pid, const std::string& converterPath) {
+  int status = 0;
+  if (!WaitForChild(pid, status)) return true;  // nothing to judge by
   char message[256];
   if (WIFSIGNALED(status)) {
     std::snprintf(message, sizeof message, "ERROR: converter %s was killed by signal %d\n",
@@ -44,6 +52,16 @@ bool ReapConverter(pid_t pid, const std::string& converterPath) {
   return false;
 }
 
+// The errno of the child's failed exec, or 0 once the exec closed the pipe unwritten.
+int ReadExecError(int fd) {
+  int execErrno = 0;
+  ssize_t n;
+  do {
+    n = ::read(fd, &execErrno, sizeof execErrno);
+  } while (n < 0 && errno == EINTR);
+  return n == static_cast<ssize_t>(sizeof execErrno) ? execErrno : 0;
+}
+
 }  // namespace
 
 int ProcessData(int argc, char* argv[], const vq::config::DriverConfig& config,
@@ -54,7 +72,9 @@ int ProcessData(int argc, char* argv[], const vq::config::DriverConfig& config,
   std::string converterPath;
   std::string newOptions;
   const int mode = PrepFormat(argv, config, converterPath, newOptions);
-  if (mode < 0) {
+  // The child reports a failed exec through this pipe; a successful exec closes it unwritten.
+  int execFds[2] = {-1, -1};
+  if (mode < 0 || ::pipe2(execFds, O_CLOEXEC) != 0) {
     ::close(fds[0]);
     ::close(fds[1]);
     return 0;
@@ -63,27 +83,38 @@ int ProcessData(int argc, char* argv[], const vq::config::DriverConfig& config,
   std::fflush(nullptr);
   const pid_t pid = ::fork();
   if (pid < 0) {
-    ::close(fds[0]);
-    ::close(fds[1]);
+    for (int fd : {fds[0], fds[1], execFds[0], execFds[1]}) ::close(fd);
     return 0;
   }
   if (pid == 0) {
     ::dup2(fds[1], STDOUT_FILENO);
     ::close(fds[0]);
     ::close(fds[1]);
+    ::close(execFds[0]);
     ExecuteFilter(converterPath, argc, argv, newOptions, mode);
-    // No converter could be started: the converted document is empty. Say so for the
-    // administrator; the child writes only to standard error, never to the job copy.
-    std::fprintf(stderr, "ERROR: converter %s could not be started: %s\n", converterPath.c_str(),
-                 std::strerror(errno));
-    ::_exit(0);
+    const int execErrno = errno;
+    [[maybe_unused]] const ssize_t n = ::write(execFds[1], &execErrno, sizeof execErrno);
+    ::_exit(kExecFailedStatus);
+  }
+  ::close(fds[1]);
+  ::close(execFds[1]);
+  const int execErrno = ReadExecError(execFds[0]);
+  ::close(execFds[0]);
+  if (execErrno != 0) {
+    // No converter ran, so there is no document: the job must not go out as if printed.
+    ::close(fds[0]);
+    int status = 0;
+    WaitForChild(pid, status);
+    Utlfputs("ERROR: converter " + converterPath +
+                 " could not be started: " + std::strerror(execErrno) + "\n",
+             stderr);
+    return 0;
   }
   ::dup2(fds[0], STDIN_FILENO);
   ::close(fds[0]);
-  ::close(fds[1]);
   const SavedFile saved = SaveToTempFile(STDIN_FILENO);
   const bool converterOk = ReapConverter(pid, converterPath);
-  if (!converterOk || !saved.complete) {
+  if (!converterOk || !saved.complete || saved.path.empty()) {
     if (!saved.path.empty()) ::unlink(saved.path.c_str());
     return 0;
   }

@@ -9,8 +9,9 @@
 
 namespace jobfilter {
 
-// Converts the input and prepares the PDF; on success `documentPath` names the PDF to send (empty
-// when none could be saved). Returns 1 on success, 0 on failure (nothing written to stdout).
+// Converts the input and prepares the PDF; on success `documentPath` names the PDF to send. A
+// converter that cannot be started, fails, or whose output cannot be saved fails the stage with
+// an error line. Returns 1 on success, 0 on failure (nothing written to stdout).
 int ProcessData(int argc, char* argv[], const vq::config::DriverConfig& config,
                 std::string& documentPath, PDFDocInfo& info);
 

@@ -23,6 +23,19 @@ std::vector<std::string> Leftovers(const TempDir& dir) {
 }
 
 TEST(JobFailure, NoJobStreamAndExitOneWithAClearMessage) {
+  // Converters that exist but cannot be started: no run bit, or an interpreter that is missing.
+  TempDir bin;
+  WriteFile(bin / "noexec", "#!/bin/sh\nexec cat \"${6:-/dev/stdin}\"\n");
+  ::chmod((bin / "noexec").c_str(), 0644);
+  WriteFile(bin / "nointerp", "#!/nonexistent/interpreter\n");
+  ::chmod((bin / "nointerp").c_str(), 0755);
+  const auto converterIn = [&](const std::string& program) {
+    WriteFile(bin / (program + ".convs"),
+              "application/pdf application/vnd.apple-pdf 10 " + program + "\n");
+    return "conversion_tables = " + (bin / (program + ".convs")) +
+           "\nconverter_dir = " + bin.path() + "/\n";
+  };
+
   struct Case {
     std::string name;
     Job job;
@@ -46,13 +59,39 @@ TEST(JobFailure, NoJobStreamAndExitOneWithAClearMessage) {
     Job j;
     j.configExtra = "conversion_tables = /nonexistent/a.convs:/nonexistent/b.convs\n";
     // No table names a program: the converter folder itself is "the converter" and exists.
-    cases.push_back({"no table line", j, {}});
+    cases.push_back({"no table line",
+                     j,
+                     {"ERROR: no conversion table names a converter from application/pdf to "
+                      "application/vnd.apple-pdf\n",
+                      "ERROR: converter " + kFixtures + "/bin/ could not be started: ",
+                      "Process Data fail\n"}});
+  }
+  {
+    Job j;
+    j.configExtra = converterIn("noexec");
+    cases.push_back(
+        {"converter without run bit",
+         j,
+         {"ERROR: converter " + (bin / "noexec") + " could not be started: Permission denied\n",
+          "Process Data fail\n"}});
+  }
+  {
+    Job j;
+    j.configExtra = converterIn("nointerp");
+    cases.push_back({"converter without interpreter",
+                     j,
+                     {"ERROR: converter " + (bin / "nointerp") +
+                          " could not be started: No such file or directory\n",
+                      "Process Data fail\n"}});
   }
   {
     Job j;
     j.env["TMPDIR"] = "/nonexistent/tmp";
-    // No temporary file for the converted document: the job goes out without document bytes.
-    cases.push_back({"no temporary file", j, {}});
+    cases.push_back({"no temporary file",
+                     j,
+                     {"ERROR: cannot create a temporary file for the converted document in "
+                      "/nonexistent/tmp: No such file or directory\n",
+                      "Process Data fail\n"}});
   }
   {
     Job j;
@@ -75,14 +114,6 @@ TEST(JobFailure, NoJobStreamAndExitOneWithAClearMessage) {
   for (const auto& c : cases) {
     TempDir dir;
     const JobRun run = RunFilter(dir, c.job);
-    if (c.messages.empty()) {
-      // No document could be had: the job still goes out, without document bytes.
-      EXPECT_EQ(run.status, 0) << c.name << run.err;
-      const auto result = jobstream::Inspect(run.out);
-      EXPECT_TRUE(result.ok) << c.name << ": " << result.defect;
-      EXPECT_EQ(result.report.pdfLength, 0u) << c.name;
-      continue;
-    }
     EXPECT_EQ(run.status, 1) << c.name;
     EXPECT_EQ(run.out, "") << c.name;
     std::size_t at = 0;
@@ -112,9 +143,15 @@ TEST(JobFailure, ConverterTableRules) {
     Job job;
     job.configExtra = "conversion_tables = " + (dir / "other.convs") + "\n";
     const JobRun run = RunFilter(dir, job);
+    if (!c.found) {
+      // Without a converter line there is no document, so no job goes out.
+      EXPECT_EQ(run.status, 1) << c.table;
+      EXPECT_EQ(run.out, "") << c.table;
+      continue;
+    }
     const auto result = jobstream::Inspect(run.out);
     ASSERT_TRUE(result.ok) << c.table << result.defect << run.err;
-    EXPECT_EQ(result.report.pdfPages, c.found ? 2 : 0) << c.table;
+    EXPECT_EQ(result.report.pdfPages, 2) << c.table;
   }
 }
 

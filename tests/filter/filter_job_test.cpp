@@ -280,6 +280,77 @@ TEST(JobTicket, FinishingBookletAndCovers) {
   for (const auto& c : cases) CheckTicket(c);
 }
 
+TEST(JobTicket, BookletMarginOutsideTheTicketsIntegerCountsAsNone) {
+  const struct {
+    std::string margin, creep;
+  } cases[] = {
+      {"7", "300"},      {"-7", "-300"}, {"42949673", "2147483600"},
+      {"42949674", "0"}, {"1e18", "0"},  {"-9.3e18", "0"},
+      {"inf", "0"},      {"nan", "0"},   {"abc", "0"},
+  };
+  for (const auto& c : cases) {
+    CheckTicket({"margin " + c.margin,
+                 {Opt("VQSignature", "LeftSig"), Tk("BookletMarginSwitchTicket", "1"),
+                  Tk("BookletMarginMMShiftTicket", c.margin)},
+                 {{DP + "ImpositionGutterCreepX", {c.creep}}}});
+  }
+}
+
+// The job ticket of a stream, as its own XML document.
+std::string TicketOf(const std::string& stream) {
+  const std::size_t start = stream.find("<?xml");
+  const std::string end = "</PwgPrintJobTicket>\n";
+  const std::size_t stop = stream.find(end, start);
+  if (start == std::string::npos || stop == std::string::npos) return {};
+  return stream.substr(start, stop + end.size() - start);
+}
+
+TEST(JobTicket, CharactersXmlDoesNotAllowAreLeftOut) {
+  // Valid UTF-8 that XML 1.0 forbids (U+FFFE, U+FFFF, C0 controls) or that is no text (the other
+  // non-characters: U+FDD0, U+1FFFF, U+10FFFE), around letters that must stay.
+  const std::string bad =
+      "\xEF\xBF\xBF\x01\xEF\xBF\xBE\x1F\xEF\xB7\x90\xF0\x9F\xBF\xBF\xF4\x8F\xBF\xBE";
+  const auto with = [&](const std::string& text) {
+    return text.substr(0, 1) + bad + text.substr(1);
+  };
+  struct Case {
+    std::string name;
+    Job job;
+    std::vector<std::pair<std::string, std::string>> expected;  // path -> value
+  };
+  Case secure{"secure print", {}, {}};
+  secure.job.title = with("Plan");
+  secure.job.copies = with("2");
+  secure.job.options =
+      Join({Tk("PrintTypeTicketKey", "2"), Tk("DocumentNameTypeTicketKey", "1"),
+            Tk("PrintTypeProductTypeTicketKey", "0"), Tk("PrintTypeUserNameTicketKey", with("bob")),
+            Tk("PrintTypePasswordTicketKey", with("4711")), Opt("VQSignature", "LeftSig"),
+            Opt("VQSigVol", with("5Sheets"))});
+  secure.expected = {{JD + "JobName", "Plan"},
+                     {JD + "RequestingUserName", "bob"},
+                     {JD + "JobPassword", "4711"},
+                     {DP + "Copies", "2"},
+                     {DP + "SheetsPerSubset", "5"}};
+  Case delayed{"delayed print", {}, {}};
+  delayed.job.user = with("carol");
+  delayed.job.options = Join({Tk("PrintTypeTicketKey", "4"), Tk("DocumentNameTypeTicketKey", "2"),
+                              Tk("DocumentNameTicketKey", with("Memo"))});
+  delayed.expected = {{JD + "JobName", "Memo"}, {JD + "RequestingUserName", "carol"}};
+
+  for (const auto& c : {secure, delayed}) {
+    TempDir dir;
+    const JobRun run = RunFilter(dir, c.job);
+    ASSERT_EQ(run.status, 0) << c.name << ": " << run.err;
+    WriteFile(dir / "ticket.xml", TicketOf(run.out));
+    const std::string lint = "xmllint --noout " + (dir / "ticket.xml") + " 2>" + (dir / "lint.txt");
+    EXPECT_EQ(std::system(lint.c_str()), 0) << c.name << ": " << ReadFile(dir / "lint.txt");
+    const auto result = jobstream::Inspect(run.out, PrivateKey());
+    ASSERT_TRUE(result.ok) << c.name << ": " << result.defect;
+    for (const auto& [path, value] : c.expected)
+      EXPECT_EQ(result.report.Ticket(path), value) << c.name << ": " << path;
+  }
+}
+
 TEST(JobTrailer, CopiesDuplexColourAndNumberUp) {
   struct Case {
     std::string copies;

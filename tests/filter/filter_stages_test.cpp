@@ -1,8 +1,10 @@
 // The filter's stages called directly: text conversion, option decoding, name rules, converter
 // choice and ticket lines.
 #include <gtest/gtest.h>
+#include <regex.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -122,11 +124,66 @@ TEST(Conversion, OrientationIsRemovedWithTheFollowingCharacter) {
       {"orientation-requested=3 a=1 orientation-requested=4 b=2", 1,
        "orientation-requested=3 a=1 b=2"},
       {"Collate=true", 0, ""},
+      {"orientation-requested= orientation-requested", 0, ""},
+      {"a=1\norientation-requested=3 b orientation-requested=4\norientation-requested=5", 1,
+       "a=1\norientation-requested=3 b orientation-requested=5"},
+      {"xorientation-requested=orientation-requested=56\tc=1", 1, "xorientation-requested=c=1"},
   };
   for (const auto& c : cases) {
     std::string out;
     EXPECT_EQ(RemoveOrientation(c.in.c_str(), out), c.mode) << c.in;
     EXPECT_EQ(out, c.out) << c.in;
+  }
+}
+
+TEST(Conversion, OrientationIsFoundAsTheNewlineSensitivePatternFindsIt) {
+  // Every string of up to five of these pieces, against the POSIX pattern the option is defined by.
+  regex_t pattern;
+  ASSERT_EQ(::regcomp(&pattern, ".*(orientation-requested=[0-9]+)[ \t\f\r\n]*",
+                      REG_EXTENDED | REG_NEWLINE),
+            0);
+  const std::string pieces[] = {"orientation-requested=", "4", "x", " ", "\n"};
+  std::vector<std::string> inputs = {""};
+  std::vector<std::string> longest = {""};
+  for (int n = 0; n < 5; ++n) {
+    std::vector<std::string> next;
+    for (const auto& s : longest)
+      for (const auto& p : pieces) next.push_back(s + p);
+    inputs.insert(inputs.end(), next.begin(), next.end());
+    longest = std::move(next);
+  }
+  for (const auto& input : inputs) {
+    regmatch_t m[2];
+    std::string expected;
+    int expectedMode = 0;
+    if (::regexec(&pattern, input.c_str(), 2, m, 0) == 0) {
+      const auto end = std::min<std::size_t>(m[1].rm_eo + 1, input.size());
+      expected = input.substr(0, m[1].rm_so) + input.substr(end);
+      expectedMode = 1;
+    }
+    std::string out;
+    EXPECT_EQ(RemoveOrientation(input.c_str(), out), expectedMode) << input;
+    EXPECT_EQ(out, expected) << input;
+  }
+  ::regfree(&pattern);
+}
+
+TEST(Conversion, OrientationSearchStaysLinearOnLongOptionStrings) {
+  // Any user can send such a string with lp -o. A pattern search tries every letter "o" as the
+  // start of the option: some twenty seconds for these before the fix, with or without a match.
+  const std::string letters(100000, 'o');
+  const struct {
+    std::string in;
+    int mode;
+    std::string out;
+  } cases[] = {
+      {letters + " Collate=true", 0, ""},
+      {letters + "\norientation-requested=4 Collate=true", 1, letters + "\nCollate=true"},
+  };
+  for (const auto& c : cases) {
+    std::string out;
+    EXPECT_EQ(RemoveOrientation(c.in.c_str(), out), c.mode);
+    EXPECT_EQ(out, c.out);
   }
 }
 

@@ -149,7 +149,8 @@ TEST(Numbers, FixedPointAndUnits) {
   const struct {
     const char* text;
     int tenths;
-  } fromText[] = {{"12.5", 125}, {"12", 120}, {"012", 120}, {"7", 70}, {"12.34", 1234}, {"0.5", 5}};
+  } fromText[] = {{"12.5", 125}, {"12", 120},   {"012", 120},  {"7", 70},    {"12.34", 1234},
+                  {"0.5", 5},    {"-1.5", -15}, {"-12", -120}, {"-0.5", -5}, {" -7", -70}};
   for (const auto& c : fromText) EXPECT_EQ(ConvertFloatStrToInt(c.text), c.tenths) << c.text;
 
   const struct {

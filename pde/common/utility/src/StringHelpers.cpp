@@ -175,7 +175,11 @@ int ConvertFloatStrToInt(const char* str) {
     value = digitsOf(std::string(text.substr(0, point)) + std::string(text.substr(point + 1)));
     if (text.size() - point - 1 == 0) value *= 10;
   }
-  return static_cast<int>(std::min(value, static_cast<long long>(INT_MAX)));
+  value = std::min(value, static_cast<long long>(INT_MAX));
+  // The digits are read without their sign, which a leading minus gives back.
+  const auto first = text.find_first_not_of(" \t");
+  return first != std::string_view::npos && text[first] == '-' ? static_cast<int>(-value)
+                                                               : static_cast<int>(value);
 }
 
 void WriteDword(std::uint8_t* buf, std::uint32_t value) {
