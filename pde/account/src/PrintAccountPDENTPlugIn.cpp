@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "JBAPDENT.h"
+#include "JBATables.h"
 #include "PrintTypePDENT.h"
 #include "PrintTypeTables.h"
 #include "PrintTypeText.h"
@@ -78,8 +80,16 @@ std::vector<std::unique_ptr<vq::host::PrintPanel>> PrintAccountPDENTPlugIn::PDEP
            pluginBundle->ResourcePath(r.help, "htm", "Help");
   };
 
-  // The JBA panel (VQXAccountingSettings, kJBANibPrefix, kJBAHelpPrefix) comes first; it is added
-  // here when it exists.
+  // The JBA panel comes first.
+  if (auto resources = ResourcesFromPPD(ppd, kAccountingSettingsKey, kJBANibPrefix, kJBAHelpPrefix);
+      resources && available(*resources)) {
+    auto panel = std::make_unique<JBAPDENT>(&host, pluginBundle);
+    panel->setFirstInitialize(true);
+    panel->setPDEType(JBAProductNumber(resources->product.c_str()));
+    panel->setIsOPSPDFDriver(opsDriver);
+    panel->SetStorageSeeds(config.config->seeds);
+    panels.push_back(std::move(panel));
+  }
 
   if (auto resources =
           ResourcesFromPPD(ppd, kPrintTypeSettingsKey, kPrintTypeNibPrefix, kPrintTypeHelpPrefix);

@@ -1,0 +1,315 @@
+#include "JBAPDENT.h"
+
+#include <fcntl.h>
+#include <syslog.h>
+#include <unistd.h>
+
+#include "ClientHostIdentity.h"
+#include "CompanionWindows.h"
+#include "JBAControls.h"
+#include "JBAInfoWindow.h"
+#include "JBATables.h"
+#include "PrintTypeControls.h"
+#include "PrintTypeTables.h"
+#include "PrintTypeText.h"
+#include "pde/UtilityFunction.h"
+#include "vq/identity.h"
+
+VQ_PDE_BEGIN
+
+namespace {
+using vq::prefs::Domain;
+}  // namespace
+
+JBAPDENT* JBAPanelOf(BasePrintPanel* panel) {
+  for (int depth = 0; panel && depth < 4; ++depth) {
+    if (auto* jba = dynamic_cast<JBAPDENT*>(panel)) return jba;
+    panel = panel->GetParentWnd();
+  }
+  return nullptr;
+}
+
+JBAPDENT::JBAPDENT(vq::host::PDECallback* host, std::shared_ptr<const vq::bundle::Bundle> bundle)
+    : BasePrintPanel(host), host_(host), bundle_(std::move(bundle)) {}
+
+JBAPDENT::~JBAPDENT() = default;
+
+void JBAPDENT::setPDEType(int type) {
+  pdeType = type >= 0 && type < getJBAProductInfoCont() ? type : 0;
+}
+
+std::string JBAPDENT::getPDENibFileNamePrintType() const {
+  return getJBAProductInfo()[static_cast<std::size_t>(pdeType)].nib;
+}
+
+ppd_file_t* JBAPDENT::getPPDFile() {
+  if (host_) currentPPD = host_->ppdFile();
+  return currentPPD;
+}
+
+int JBAPDENT::getAccountMode() const { return mngList_ ? accountMode_ : -1; }
+
+JBAInfoWindow* JBAPDENT::CurrentInfoWindow() const {
+  switch (getAccountMode()) {
+    case kAccountModeAdmin:
+      return adminWnd_;
+    case kAccountModeUser:
+      return userWnd_;
+    default:
+      return nullptr;
+  }
+}
+
+bool JBAPDENT::PromptRulesApply() const {
+  return bIsCostomizeUserPromptExist && infoList_ && caseList_;
+}
+
+int JBAPDENT::InfoListValue() const { return infoList_ ? infoList_->ShownValue() : 0; }
+
+int JBAPDENT::getInfoSetMode() const {
+  if (bIsOPSPDFDriver || !caseList_) return -1;
+  return caseList_->CurrentCase();
+}
+
+bool JBAPDENT::getbInputWndVisible() const {
+  JBAInfoWindow* window = CurrentInfoWindow();
+  return window && window->getbEnterUserDetails();
+}
+
+// ---- Host protocol -----------------------------------------------------------------------------
+
+vq::ui::Container* JBAPDENT::panelView() {
+  if (!topLevelObjs) loadNibNamed(getPDENibFileNamePrintType(), bundle_.get());
+  return topLevelObjs.get();
+}
+
+std::string JBAPDENT::LocalizationTable() {
+  if (!table_) {
+    table_ = "Localizable";
+    ppd_attr_t* attr = ppdFindAttr_ALT(getPPDFile(), kLocalizableFileIndexKey, nullptr);
+    if (attr && attr->value && IsSafeResourceName(attr->value) && bundle_) {
+      const std::string name = std::string("Localizable") + attr->value;
+      if (bundle_->ResourcePath(name, "strings", "en.lproj")) table_ = name;
+    }
+  }
+  return *table_;
+}
+
+std::string JBAPDENT::panelName() {
+  if (!panelName_)
+    panelName_ = LocalizedString(bundle_.get(), LocalizationTable(), kJBAPanelTitleKey);
+  return *panelName_;
+}
+
+std::string JBAPDENT::panelKind() { return kJBAPanelKind; }
+
+bool JBAPDENT::shouldShowHelp() {
+  const bool handled = helpHandled_;
+  helpHandled_ = false;
+  return !handled;
+}
+
+bool JBAPDENT::restoreValuesAndReturnError(std::string& error) {
+  if (SimulationOpenPDE()) return true;
+  error = "the job authentication panel could not be opened (layout or help pages missing)";
+  return false;
+}
+
+bool JBAPDENT::SimulationOpenPDE() {
+  ppd_file_t* ppd = getPPDFile();
+  if (!ppd) return true;
+  vq::ui::Container* view = panelView();
+  if (!view) return false;
+  bool helpRegistered = true;
+  const bool first = bFirstInitialzePDE;
+  if (first) {
+    CreatePanel(view);
+    helpRegistered = RegisterMyHelpBook() == kNoErr;
+    InitializeUserPane(bundle_.get(), ppd);
+  }
+  SetCurrentPrintSettings(host_->printSettings(), ppd, host_, host_->printSession());
+  SetUIDataToIniData();
+  if (!first) ResetControlStatus();
+  if (UsesPrintSettingsStore())
+    GetValueFromPreferenceWithPrinterSettings();
+  else
+    GetValueFromPreference();
+  SetCurrentValueToUI();
+  bFirstInitialzePDE = false;
+  return helpRegistered;
+}
+
+template <class T>
+T* JBAPDENT::Register(std::unique_ptr<T> control) {
+  if (!control->GetControlPtr()) return nullptr;  // the registry would drop it
+  T* raw = control.get();
+  RunTimeAddNewControl(std::move(control));
+  return raw;
+}
+
+void JBAPDENT::CreatePanel(vq::ui::Container* view) {
+  BasePrintPanel::CreatePanel(view);
+  ppd_file_t* ppd = getPPDFile();
+
+  cdfSupported_ = true;
+  if (ppd_attr_t* cdf = ppdFindAttr_ALT(ppd, kCDFSettingKey, nullptr);
+      cdf && cdf->value && *cdf->value) {
+    const int fd = ::open(cdf->value, O_RDONLY | O_CLOEXEC);
+    cdfSupported_ = fd >= 0;
+    if (fd >= 0) ::close(fd);
+  }
+  ControlIDArray.clear();
+  accountMode_ = kAccountModeUser;
+
+  auto title = std::make_unique<JBAStaticText>();
+  title->CreateControl(view->findByTag(JBAMngTypeTitleTag), "JBA Account Mode Text");
+  Register(std::move(title));
+  auto list = std::make_unique<JBAListCtrl>();
+  list->CreateControl(view->findByTag(JBAMngTypeListTag), &jbaMngTypeLboxIniData, nullptr,
+                      &jbaMngTypeLboxAccessInfo, Domain::AnyUser);
+  mngList_ = Register(std::move(list));
+
+  ppd_attr_t* settings = ppdFindAttr_ALT(ppd, kAccountingSettingsKey, nullptr);
+  const bool infoTitle =
+      !bIsOPSPDFDriver && !(settings && settings->value &&
+                            std::string_view(settings->value).starts_with(kNoInfoTitleProduct));
+  if (infoTitle) {
+    auto infoTitleCtrl = std::make_unique<JBAStaticText>();
+    infoTitleCtrl->CreateControl(view->findByTag(JBAInfoListTitleTag),
+                                 "JBA Account Info Setting Text");
+    Register(std::move(infoTitleCtrl));
+  }
+  if (!bIsOPSPDFDriver) {
+    auto info = std::make_unique<JBAInfoListCtrl>();
+    info->CreateControl(view->findByTag(JBAInfoListTag), &jbaMngSetInfoIDLboxIniData,
+                        &jbaInfoListConstrainInfo, &jbaMngSetInfoIDLboxAccessInfo,
+                        Domain::CurrentUser);
+    infoList_ = Register(std::move(info));
+    auto cases = std::make_unique<JBAInfoSetListCtrl>();
+    cases->CreateControl(view->findByTag(JBAInfoSetListTag), &jbaMngSetInfoModeIDLboxIniData,
+                         nullptr, &jbaMngSetInfoModeIDLboxAccessInfo, Domain::CurrentUser);
+    caseList_ = Register(std::move(cases));
+  }
+  auto version = std::make_unique<VersionStringSText>();
+  version->CreateControl(view->findByTag(JBAVersionTag), nullptr, cdfSupported_);
+  Register(std::move(version));
+  auto detail = std::make_unique<JBADetailSettingBut>();
+  detail->CreateControl(view->findByTag(JBADetailButtonTag), "Detailed User Settings Btn");
+  detailButton_ = Register(std::move(detail));
+  auto help = std::make_unique<JBAWndHelpButton>();
+  help->CreateControl(view->findByTag(JBAHelpButtonTag), "Account.htm");
+  Register(std::move(help));
+
+  vq::ui::Toolkit* toolkit = GetToolkit();
+  auto layout = [&](const char* name) -> std::unique_ptr<vq::ui::Container> {
+    auto path = bundle_ ? bundle_->ResourcePath(name, "ui") : std::nullopt;
+    if (!path || !toolkit) {
+      syslog(LOG_ERR, "JBA : no layout %s", name);
+      return nullptr;
+    }
+    std::string error;
+    auto loaded = toolkit->loadLayout(path->string(), error);
+    if (!loaded) syslog(LOG_ERR, "JBA : %s", error.c_str());
+    return loaded;
+  };
+  const std::string login = vq::identity::RealUserName().value_or("");
+  if (auto l = layout("JBAInfoAdminWnd")) {
+    auto window = std::make_unique<JBAInfoWindow>(std::move(l), JBAAdminWndRecords(),
+                                                  "Admin Window Title String", ControlIDArray,
+                                                  bIsOPSPDFDriver, pdeType, login);
+    adminWnd_ = window.get();
+    RunTimeAddNewWindow(std::move(window));
+  }
+  if (auto l = layout("JBAInfoWnd")) {
+    auto window = std::make_unique<JBAInfoWindow>(std::move(l), JBAUserWndRecords(),
+                                                  "User Window Title String", ControlIDArray,
+                                                  bIsOPSPDFDriver, pdeType, login);
+    userWnd_ = window.get();
+    RunTimeAddNewWindow(std::move(window));
+  }
+
+  const std::string table = LocalizationTable();
+  setLocalizeTableName(table);
+  for (auto& control : fCtrlGroupArray) control->setLocalizeTableName(table);
+  for (PopupWinInPanel* window : fWindowGroupArray) {
+    window->setLocalizeTableName(table);
+    for (auto& control : window->getCtrlGroupArrayRef()) control->setLocalizeTableName(table);
+  }
+}
+
+int JBAPDENT::InitializeUserPane(const vq::bundle::Bundle* bundle, ppd_file_t* ppd) {
+  bIsCostomizeUserPromptExist = ppd && ppdFindOption(ppd, kSelectIDKey);
+  iCostomizeUserPromptValue = -1;
+  if (bIsCostomizeUserPromptExist) {
+    const std::string names[] = {jbaSettingStr[0], jbaSettingStr[1], jbaSettingStr[2],
+                                 jbaSettingStr[3]};
+    iCostomizeUserPromptValue = GetValueFromPPD(ppd, kSelectIDKey, names);
+  }
+  return BasePrintPanel::InitializeUserPane(bundle, ppd);
+}
+
+// ---- Print, save --------------------------------------------------------------------------------
+
+bool JBAPDENT::OnClickPrintCommand() {
+  // Each print decides afresh: a refusal of an earlier attempt never carries over.
+  JobStatus = kJobStatusPrint;
+  // Details entered for each job need the input window, which this version does not have yet: a
+  // job sent without them would reach the printer with no credentials, so the print is refused
+  // with a word to the user instead. Case 8 never shows the window and prints as it is.
+  if (getbInputWndVisible() && getInfoSetMode() != 8) {
+    JobStatus = kJobStatusDoNotPrint;
+    if (vq::ui::Toolkit* toolkit = GetToolkit()) {
+      const std::string table = LocalizationTable();
+      toolkit->runAlert({"",
+                         LocalizedString(bundle_.get(), table, "Input Window Unavailable"),
+                         {LocalizedString(bundle_.get(), table, "Alert OK Btn")},
+                         vq::ui::AlertStyle::Warning});
+    }
+  }
+  return JobStatus == kJobStatusPrint;
+}
+
+bool JBAPDENT::GoesToPrinter() {
+  // A destination that cannot be determined counts as a printer, so that a failed query never
+  // lets a job leave without its accounting data.
+  vq::host::PrintSession* session = host_ ? host_->printSession() : nullptr;
+  return !session || session->GetDestinationType() == vq::host::DestinationType::kPrinter;
+}
+
+int JBAPDENT::StoreRemembered() {
+  return UsesPrintSettingsStore() ? SetValueToPreferenceWithPrinterSettings()
+                                  : SetValueToPreference();
+}
+
+bool JBAPDENT::WriteTicket() {
+  vq::host::PrintSettings* settings = host_ ? host_->printSettings() : nullptr;
+  if (!settings) return true;
+  const bool ok = SetValueToTicket(settings, false, ControlIDArray);
+  SetInformationToTicket(settings, false);
+  return ok;
+}
+
+bool JBAPDENT::shouldPrint() {
+  if (!GoesToPrinter()) return true;
+  if (bFirstInitialzePDE) SimulationOpenPDE();
+  if (!OnClickPrintCommand()) return false;
+  if (topLevelObjs) SetValueFromUIToControl();
+  if (StoreRemembered() != 0) return false;
+  return WriteTicket();
+}
+
+bool JBAPDENT::saveValuesAndReturnError(std::string& error) {
+  if (topLevelObjs) SetValueFromUIToControl();
+  if (StoreRemembered() != 0) {
+    error = "the job authentication settings could not be remembered";
+    return false;
+  }
+  // Files and previews carry no authentication data.
+  if (GoesToPrinter() && !WriteTicket()) {
+    error = "the job authentication settings could not be written into the job";
+    return false;
+  }
+  return true;
+}
+
+VQ_PDE_END
