@@ -94,7 +94,8 @@ double Median(std::vector<double> values) {
   return values.empty() ? 0 : values[values.size() / 2];
 }
 
-// In this process: the dialog shown, then every tab switched to and every pop-up, check box and
+// In this process: the dialog shown and left to finish what it does while idle (as a person takes
+// far longer to reach for a tab), then every tab switched to and every pop-up, check box and
 // stepper of each panel acted on once, each timed until the window has repainted.
 void TimeInteraction(int argc, char** argv, const std::string& queue) {
   QApplication app(argc, argv);
@@ -107,8 +108,21 @@ void TimeInteraction(int argc, char** argv, const std::string& queue) {
                                  [](const std::string&) {});
   dialog.show();
   QApplication::processEvents();
+  // "Other options" is built a slice at a time while idle: a click waits for one slice at most.
+  double idle = 0, slice = 0;
+  int slices = 0;
+  while (!dialog.otherOptionsBuilt() && slices < 100000) {
+    const auto start = Clock::now();
+    QApplication::processEvents();
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    idle += ms;
+    slice = std::max(slice, ms);
+    ++slices;
+  }
   QTabWidget* tabs = dialog.tabs();
   std::vector<double> switches;
+  double slowest = 0;
+  QString slowestTab;
   for (int round = 0; round < 20; ++round)
     for (int i = 0; i < tabs->count(); ++i) {
       const auto start = Clock::now();
@@ -116,6 +130,10 @@ void TimeInteraction(int argc, char** argv, const std::string& queue) {
       tabs->repaint();
       QApplication::processEvents();
       switches.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+      if (switches.back() > slowest) {
+        slowest = switches.back();
+        slowestTab = QStringLiteral("\"%1\" in round %2").arg(tabs->tabText(i)).arg(round + 1);
+      }
     }
   std::vector<double> actions;
   for (const auto& hosted : dialog.session()->host().panels()) {
@@ -142,9 +160,10 @@ void TimeInteraction(int argc, char** argv, const std::string& queue) {
       actions.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     }
   }
-  std::printf(
-      "tab switch: median %.2f ms, max %.2f ms over %zu switches (goal < 5 ms)\n", Median(switches),
-      switches.empty() ? 0 : *std::max_element(switches.begin(), switches.end()), switches.size());
+  std::printf("other options built while idle: %.2f ms in %d slices, longest %.2f ms\n", idle,
+              slices, slice);
+  std::printf("tab switch: median %.2f ms, max %.2f ms (%s) over %zu switches (goal < 5 ms)\n",
+              Median(switches), slowest, qPrintable(slowestTab), switches.size());
   if (actions.empty())
     std::printf("panel widgets: none with an action (no plug-in panel loaded)\n");
   else

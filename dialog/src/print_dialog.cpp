@@ -14,9 +14,11 @@
 #include <QSpinBox>
 #include <QStyle>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <limits>
 #include <set>
 
 #include <QApplication>
@@ -135,7 +137,10 @@ void PrintDialog::clearSession() {
     delete page;
   }
   panelPages_.clear();
+  // The rows stay on the page, inert without a session, until showSession replaces them.
   otherRows_.clear();
+  otherGroups_.clear();
+  otherNext_ = {};
 }
 
 void PrintDialog::showSession() {
@@ -153,7 +158,9 @@ void PrintDialog::showSession() {
           : tr("This printer has no PPD: standard settings only."));
   if (!setup_.ppdFile.empty())
     ui_->statusLabel->setText(tr("Showing a PPD file: nothing is printed."));
-  buildGeneralTab();
+  std::vector<PpdGroupInfo> groups;
+  if (withPpd) groups = session_->ppd()->Groups();
+  buildGeneralTab(groups);
   if (session_) {
     // Panel tabs sit after General, in the order the plug-ins gave them.
     int at = 1;
@@ -168,24 +175,32 @@ void PrintDialog::showSession() {
       if (!updating_) refreshMarks();
     });
   }
-  buildOtherOptionsTab();
+  resetOtherOptionsTab(std::move(groups));
   refreshMarks();
   ui_->tabs->setCurrentIndex(0);
+  // A destination chosen in a shown dialog: its rows follow once this frame is painted.
+  if (isVisible()) update();
 }
 
-void PrintDialog::fillChoices(QComboBox* combo, const std::string& option) {
+bool PrintDialog::event(QEvent* event) {
+  // Rows of "Other options" are built only after a frame is on the screen, so that opening the
+  // dialog does not wait for them.
+  if (event->type() == QEvent::Paint) scheduleOtherRows();
+  return QDialog::event(event);
+}
+
+void PrintDialog::fillChoices(QComboBox* combo, const std::vector<PpdGroupInfo>& groups,
+                              const std::string& option) {
   combo->clear();
-  PpdModel* ppd = session_ ? session_->ppd() : nullptr;
-  if (!ppd || !ppd->HasOption(option)) return;
-  for (const auto& group : ppd->Groups())
+  for (const auto& group : groups)
     for (const auto& opt : group.options)
       if (opt.keyword == option)
         for (const auto& c : opt.choices) combo->addItem(Q(c.text), Q(c.keyword));
 }
 
-void PrintDialog::buildGeneralTab() {
-  fillChoices(ui_->paperSizeCombo, "PageSize");
-  fillChoices(ui_->duplexCombo, "Duplex");
+void PrintDialog::buildGeneralTab(const std::vector<PpdGroupInfo>& groups) {
+  fillChoices(ui_->paperSizeCombo, groups, "PageSize");
+  fillChoices(ui_->duplexCombo, groups, "Duplex");
   const bool hasSize = ui_->paperSizeCombo->count() > 0;
   const bool hasDuplex = ui_->duplexCombo->count() > 0;
   ui_->paperSizeCombo->setVisible(hasSize);
@@ -202,57 +217,111 @@ void PrintDialog::buildGeneralTab() {
   ui_->orientationCombo->setCurrentIndex(static_cast<int>(s.orientation));
 }
 
-void PrintDialog::buildOtherOptionsTab() {
-  QLayout* layout = ui_->otherContents->layout();
+void PrintDialog::resetOtherOptionsTab(std::vector<PpdGroupInfo> groups) {
+  auto* layout = static_cast<QVBoxLayout*>(ui_->otherContents->layout());
   while (QLayoutItem* item = layout->takeAt(0)) {
     delete item->widget();
     delete item;
   }
   otherRows_.clear();
-  PpdModel* ppd = session_ ? session_->ppd() : nullptr;
-  if (!ppd) {
+  otherGroups_.clear();
+  otherNext_ = {};
+  if (!session_ || !session_->ppd()) {
     layout->addWidget(new QLabel(tr("This printer has no further options.")));
     return;
   }
   std::set<std::string> shown;
   for (const auto& key : session_->StandardOptionKeys()) shown.insert(key);
   for (const auto& key : session_->host().PanelOptionKeys()) shown.insert(key);
-  for (const auto& group : ppd->Groups()) {
-    QGroupBox* box = nullptr;
-    QFormLayout* form = nullptr;
-    for (const auto& opt : group.options) {
-      if (shown.count(opt.keyword)) continue;
-      if (!box) {
-        box = new QGroupBox(Q(group.text));
-        form = new QFormLayout(box);
-        layout->addWidget(box);
-      }
-      auto* row = new QWidget;
-      auto* rowLayout = new QHBoxLayout(row);
-      rowLayout->setContentsMargins(0, 0, 0, 0);
-      auto* combo = new QComboBox;
-      combo->setObjectName(Q("option-" + opt.keyword));
-      for (const auto& c : opt.choices) combo->addItem(Q(c.text), Q(c.keyword));
-      auto* warning = new QLabel;
-      warning->setPixmap(WarningPixmap(this));
-      warning->setVisible(false);
-      rowLayout->addWidget(combo, 1);
-      rowLayout->addWidget(warning);
-      form->addRow(Q(opt.text + ":"), row);
-      const std::string keyword = opt.keyword;
-      connect(combo, &QComboBox::activated, this, [this, combo, keyword](int index) {
-        if (session_ && index >= 0)
-          session_->host().MarkFromHost(keyword, combo->itemData(index).toString().toStdString());
-      });
-      otherRows_[opt.keyword] = {combo, warning};
+  for (auto& group : groups) {
+    std::erase_if(group.options, [&](const PpdOptionInfo& o) { return shown.count(o.keyword); });
+    if (!group.options.empty()) otherGroups_.push_back(std::move(group));
+  }
+  if (otherGroups_.empty())
+    layout->addWidget(new QLabel(tr("Every option of this printer is on another tab.")));
+  // Groups are built in front of the stretch, so that they stay at the top of the page.
+  layout->addStretch(1);
+}
+
+void PrintDialog::buildOtherRows(std::size_t limit) {
+  auto* layout = static_cast<QVBoxLayout*>(ui_->otherContents->layout());
+  for (; limit > 0 && otherNext_.group < otherGroups_.size(); --limit) {
+    const PpdGroupInfo& group = otherGroups_[otherNext_.group];
+    QWidget* added = nullptr;  // a group box made for this row
+    if (!otherNext_.form) {
+      auto* box = new QGroupBox(Q(group.text));
+      otherNext_.form = new QFormLayout(box);
+      layout->insertWidget(layout->count() - 1, box);
+      added = box;
+    }
+    const PpdOptionInfo& opt = group.options[otherNext_.option];
+    // Two widgets a row: showing or hiding the tab costs a step per widget, and a large PPD
+    // has hundreds of rows. The conflict icon is made when the option first conflicts.
+    auto* combo = new QComboBox;
+    combo->setObjectName(Q("option-" + opt.keyword));
+    for (const auto& c : opt.choices) combo->addItem(Q(c.text), Q(c.keyword));
+    auto* label = new QLabel(Q(opt.text + ":"));
+    label->setBuddy(combo);
+    auto* rowLayout = new QHBoxLayout;
+    rowLayout->addWidget(combo, 1);
+    otherNext_.form->addRow(label, rowLayout);
+    // A layout shows what is added to a visible page only at the next event; the tab being
+    // opened would show a frame without its rows.
+    if (ui_->otherContents->isVisible()) {
+      if (added) added->show();
+      label->show();
+      combo->show();
+    }
+    const std::string keyword = opt.keyword;
+    connect(combo, &QComboBox::activated, this, [this, combo, keyword](int index) {
+      if (session_ && index >= 0)
+        session_->host().MarkFromHost(keyword, combo->itemData(index).toString().toStdString());
+    });
+    OptionRow& made = otherRows_[keyword] = {combo, rowLayout};
+    refreshRow(keyword, made);
+    if (++otherNext_.option == group.options.size()) {
+      ++otherNext_.group;
+      otherNext_.option = 0;
+      otherNext_.form = nullptr;
     }
   }
-  if (otherRows_.empty())
-    layout->addWidget(new QLabel(tr("Every option of this printer is on another tab.")));
-  static_cast<QVBoxLayout*>(layout)->addStretch(1);
+}
+
+void PrintDialog::scheduleOtherRows() {
+  if (otherScheduled_ || otherOptionsBuilt()) return;
+  otherScheduled_ = true;
+  // A slice small enough that a click in between is answered at once.
+  QTimer::singleShot(0, this, [this] {
+    otherScheduled_ = false;
+    buildOtherRows(24);
+    scheduleOtherRows();
+  });
+}
+
+void PrintDialog::refreshRow(const std::string& keyword, OptionRow& row) {
+  const int at = row.combo->findData(Q(session_->ppd()->Marked(keyword)));
+  if (at >= 0) row.combo->setCurrentIndex(at);
+  const auto tip = conflictTips_.find(keyword);
+  if (tip == conflictTips_.end()) {
+    if (row.warning) {
+      row.warning->hide();
+      row.warning->setToolTip({});
+    }
+    return;
+  }
+  if (!row.warning) {
+    if (warningPixmap_.isNull()) warningPixmap_ = WarningPixmap(this);
+    row.warning = new QLabel;
+    row.warning->setObjectName(Q("conflict-" + keyword));
+    row.warning->setPixmap(warningPixmap_);
+    row.layout->addWidget(row.warning);
+  }
+  row.warning->setToolTip(tip->second);
+  row.warning->show();
 }
 
 void PrintDialog::refreshMarks() {
+  conflictTips_.clear();
   PpdModel* ppd = session_ ? session_->ppd() : nullptr;
   if (!ppd) {
     ui_->conflictIcon->clear();
@@ -266,22 +335,18 @@ void PrintDialog::refreshMarks() {
   };
   select(ui_->paperSizeCombo, "PageSize");
   select(ui_->duplexCombo, "Duplex");
-  const auto conflicts = ppd->Conflicts();
-  std::set<std::string> conflicted;
+  // One pass over the constraints for the whole dialog: a large PPD has thousands.
   QStringList lines;
-  for (const auto& c : conflicts) {
-    conflicted.insert(c.option1);
-    conflicted.insert(c.option2);
-    lines << Q(ppd->Describe(c));
+  for (const auto& c : ppd->Conflicts()) {
+    const QString line = Q(ppd->Describe(c));
+    lines << line;
+    for (const std::string* option : {&c.option1, &c.option2}) {
+      QString& tip = conflictTips_[*option];
+      if (!tip.isEmpty()) tip += '\n';
+      tip += line;
+    }
   }
-  for (auto& [keyword, row] : otherRows_) {
-    select(row.combo, keyword);
-    const bool bad = conflicted.count(keyword) > 0;
-    row.warning->setVisible(bad);
-    QString tip;
-    for (const auto& c : ppd->ConflictsOf(keyword)) tip += Q(ppd->Describe(c)) + "\n";
-    row.warning->setToolTip(tip.trimmed());
-  }
+  for (auto& [keyword, row] : otherRows_) refreshRow(keyword, row);
   if (lines.isEmpty()) {
     ui_->conflictIcon->clear();
     ui_->conflictText->clear();
@@ -342,6 +407,7 @@ void PrintDialog::tabChanged(int index) {
     return;
   }
   session_->host().SetVisiblePanel(-1);
+  if (page == ui_->otherTab) buildOtherRows(std::numeric_limits<std::size_t>::max());
   if (page == ui_->summaryTab) refreshSummary();
 }
 

@@ -1,6 +1,7 @@
 // The dialog window under Qt's offscreen platform, on a PPD file: the plug-in panel's tab, the
-// "Other options" tab grouped as the PPD groups its options, conflicts shown where the user
-// looks, the summary in the panels' order. Each tab is also rendered to a PNG for review.
+// "Other options" tab grouped as the PPD groups its options (built after the first frame, with
+// every choice made before it shown), conflicts shown where the user looks, the summary in the
+// panels' order. Each tab is also rendered to a PNG for review.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -8,11 +9,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFormLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <fstream>
@@ -35,19 +38,47 @@ class DialogWindow : public testing::Test {
     if (!qApp) new QApplication(argc, argv);
   }
 
-  std::unique_ptr<PrintDialog> Open() {
+  // The dialog on `ppd` with the options of `-o`, shown: nothing has been painted yet.
+  std::unique_ptr<PrintDialog> Open(const std::string& ppd = VQ_DIALOG_FIXTURES "/dialog-test.ppd",
+                                    OptionList options = {{"copies", "2"},
+                                                          {"VQColorMode", "Gray"}}) {
     folder_.Add(VQ_TEST_PLUGIN, "a-test.so");
     folder_.Add(VQ_THROWING_PLUGIN, "b-throwing.so");
     folder_.Add(VQ_NO_ENTRY_PLUGIN, "c-noentry.so");
     auto scan = LoadPlugins(PluginFolders());
     for (auto& m : scan.messages) log_.push_back(m);
     DialogSetup setup;
-    setup.ppdFile = VQ_DIALOG_FIXTURES "/dialog-test.ppd";
-    setup.options = {{"copies", "2"}, {"VQColorMode", "Gray"}};
+    setup.ppdFile = ppd;
+    setup.options = std::move(options);
     auto dialog = std::make_unique<PrintDialog>(
         setup, std::move(scan.plugins), [this](const std::string& m) { log_.push_back(m); });
     dialog->show();
     return dialog;
+  }
+
+  static void OpenOtherOptions(PrintDialog& d) {
+    d.tabs()->setCurrentWidget(d.findChild<QWidget*>("otherTab"));
+  }
+
+  static QComboBox* Option(const PrintDialog& d, const QString& keyword) {
+    return d.findChild<QComboBox*>("option-" + keyword);
+  }
+
+  // Whether the conflict icon beside an option of "Other options" shows (once its tab does).
+  static bool WarningShown(const PrintDialog& d, const QComboBox* option) {
+    const auto* icon = d.findChild<QLabel*>("conflict-" + option->objectName().mid(7));
+    return icon && icon->isVisibleTo(d.findChild<QWidget*>("otherTab"));
+  }
+
+  static QString WarningTip(const PrintDialog& d, const QComboBox* option) {
+    const auto* icon = d.findChild<QLabel*>("conflict-" + option->objectName().mid(7));
+    return icon ? icon->toolTip() : QString();
+  }
+
+  static std::string JobOption(const PrintDialog& d, const std::string& name) {
+    for (const auto& [key, value] : d.session()->JobOptions())
+      if (key == name) return value;
+    return {};
   }
 
   static QStringList TabTitles(const PrintDialog& d) {
@@ -68,6 +99,7 @@ TEST_F(DialogWindow, ShowsThePanelAndEveryOptionNoOtherTabShows) {
   EXPECT_NE(log_[1].find("b-throwing.so skipped"), std::string::npos) << log_[1];
   EXPECT_FALSE(dialog->printButton()->isEnabled()) << "a PPD file alone has no queue";
 
+  OpenOtherOptions(*dialog);
   QStringList options, groups;
   for (auto* combo : dialog->findChildren<QComboBox*>())
     if (combo->objectName().startsWith("option-")) options << combo->objectName().mid(7);
@@ -83,6 +115,7 @@ TEST_F(DialogWindow, ShowsThePanelAndEveryOptionNoOtherTabShows) {
 
 TEST_F(DialogWindow, AConflictIsShownAndThePanelsAreTold) {
   auto dialog = Open();
+  OpenOtherOptions(*dialog);
   auto* booklet = dialog->findChild<QComboBox*>("option-VQSignature");
   ASSERT_TRUE(booklet);
   const int left = booklet->findData("LeftSig");
@@ -109,6 +142,104 @@ TEST_F(DialogWindow, AConflictIsShownAndThePanelsAreTold) {
   for (int i = 0; i < panel->childCount(); ++i)
     lines << panel->child(i)->text(0) + "=" + panel->child(i)->text(1);
   EXPECT_EQ(lines, (QStringList{"Print type=Secure", "Allow printing=Yes", "Changes seen=2"}));
+}
+
+// Choices made before "Other options" is built (the command line's, a conflict, a change on the
+// General tab) reach the job at once and are what its rows show when it is opened.
+TEST_F(DialogWindow, ChoicesMadeBeforeOtherOptionsIsBuiltAreSentAndShown) {
+  auto dialog = Open(VQ_DIALOG_FIXTURES "/dialog-test.ppd",
+                     {{"VQColorMode", "Gray"}, {"VQSignature", "LeftSig"}});
+  EXPECT_EQ(JobOption(*dialog, "VQColorMode"), "Gray");
+  EXPECT_EQ(JobOption(*dialog, "VQSignature"), "LeftSig");
+  auto* text = dialog->findChild<QLabel*>("conflictText");
+  EXPECT_EQ(text->text(),
+            "Conflicting settings: Booklet: Left Binding conflicts with Two-Sided: Off");
+  auto* paper = dialog->findChild<QComboBox*>("paperSizeCombo");
+  const int letter = paper->findData("Letter");
+  paper->setCurrentIndex(letter);
+  emit paper->activated(letter);
+
+  OpenOtherOptions(*dialog);
+  auto* color = Option(*dialog, "VQColorMode");
+  auto* booklet = Option(*dialog, "VQSignature");
+  ASSERT_TRUE(color && booklet);
+  EXPECT_EQ(color->currentData().toString(), "Gray");
+  EXPECT_EQ(booklet->currentData().toString(), "LeftSig");
+  EXPECT_TRUE(WarningShown(*dialog, booklet));
+  EXPECT_EQ(WarningTip(*dialog, booklet), "Booklet: Left Binding conflicts with Two-Sided: Off");
+  EXPECT_FALSE(WarningShown(*dialog, color));
+  EXPECT_EQ(JobOption(*dialog, "PageSize"), "Letter");
+
+  // The rows act as before: a choice reaches the job, a resolved conflict hides the icon.
+  const int colour = color->findData("Color");
+  color->setCurrentIndex(colour);
+  emit color->activated(colour);
+  EXPECT_EQ(JobOption(*dialog, "VQColorMode"), "Color");
+  auto* duplex = dialog->findChild<QComboBox*>("duplexCombo");
+  const int longEdge = duplex->findData("DuplexNoTumble");
+  duplex->setCurrentIndex(longEdge);
+  emit duplex->activated(longEdge);
+  EXPECT_FALSE(WarningShown(*dialog, booklet));
+  EXPECT_TRUE(WarningTip(*dialog, booklet).isEmpty());
+  EXPECT_TRUE(text->text().isEmpty());
+}
+
+// On a large PPD "Other options" is built a slice at a time while the dialog waits for the user,
+// without its tab being opened: every option in the PPD's order and groups, each showing the
+// choice marked when its row was made or marked since, and conflicts on rows made later.
+TEST_F(DialogWindow, OtherOptionsOfALargePpdAreBuiltWhileIdleInThePpdsOrder) {
+  constexpr int kGroups = 3, kOptions = 30;
+  std::string ppd =
+      "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n"
+      "*LanguageVersion: English\n*LanguageEncoding: ISOLatin1\n*PCFileName: \"VQMANY.PPD\"\n"
+      "*Manufacturer: \"Velmora\"\n*Product: \"(Velmora Many)\"\n"
+      "*ModelName: \"Velmora Many\"\n*ShortNickName: \"Velmora Many\"\n"
+      "*NickName: \"Velmora Many\"\n*PSVersion: \"(3010.000) 0\"\n";
+  QStringList expected;
+  for (int g = 0; g < kGroups; ++g) {
+    const std::string group = "G" + std::to_string(g);
+    ppd += "*OpenGroup: " + group + "/Group " + std::to_string(g) + "\n";
+    for (int o = 0; o < kOptions; ++o) {
+      const std::string name = "VQMany" + std::to_string(g * kOptions + o);
+      ppd += "*OpenUI *" + name + "/" + name + ": PickOne\n*Default" + name + ": None\n*" + name +
+             " None/None: \"\"\n*" + name + " On/On: \"\"\n*CloseUI: *" + name + "\n";
+      expected << QString::fromStdString(group + ":" + name);
+    }
+    ppd += "*CloseGroup: " + group + "\n";
+  }
+  ppd += "*UIConstraints: *VQMany0 On *VQMany89 On\n";
+  folder_.Write("many.ppd", ppd, 0644);
+  auto dialog = Open(folder_.path() / "many.ppd", {{"VQMany89", "On"}});
+  // A panel marks a choice once the first rows are made.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Option(*dialog, "VQMany0") != nullptr; }));
+  ASSERT_TRUE(dialog->session()->host().MarkFromHost("VQMany0", "On"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->otherOptionsBuilt(); }));
+  EXPECT_EQ(dialog->tabs()->currentIndex(), 0) << "built without the tab being opened";
+
+  QStringList rows;
+  QLayout* page = dialog->findChild<QWidget*>("otherContents")->layout();
+  for (int i = 0; i < page->count(); ++i) {
+    auto* box = qobject_cast<QGroupBox*>(page->itemAt(i)->widget());
+    if (!box) continue;
+    auto* form = static_cast<QFormLayout*>(box->layout());
+    for (int r = 0; r < form->rowCount(); ++r)
+      rows << box->title().remove("roup ") + ":" +
+                  form->itemAt(r, QFormLayout::FieldRole)
+                      ->layout()
+                      ->itemAt(0)
+                      ->widget()
+                      ->objectName()
+                      .mid(7);
+  }
+  EXPECT_EQ(rows, expected);
+  for (const QString keyword : {"VQMany0", "VQMany89"}) {
+    auto* option = Option(*dialog, keyword);
+    ASSERT_TRUE(option);
+    EXPECT_EQ(option->currentData().toString(), "On") << keyword.toStdString();
+    EXPECT_TRUE(WarningShown(*dialog, option)) << keyword.toStdString();
+  }
+  EXPECT_EQ(Option(*dialog, "VQMany45")->currentData().toString(), "None");
+  EXPECT_FALSE(WarningShown(*dialog, Option(*dialog, "VQMany45")));
 }
 
 // Preview and "Save job file" run the filter named by VELMORA_JOBFILTER; this one writes a

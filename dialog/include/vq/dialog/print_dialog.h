@@ -2,10 +2,14 @@
 // two-sided, orientation), one tab per plug-in panel, "Other options" with every PPD option the
 // panels and the General tab leave out, and a summary. It shows a DialogSession and prints
 // through it; the session is rebuilt whenever another destination is chosen.
+//
+// A large PPD has hundreds of options: "Other options" is built after the first frame, a slice
+// of rows at a time while the event loop is idle, and at once when its tab is shown first.
 #pragma once
 
 #include <QDialog>
 #include <QMessageBox>
+#include <QPixmap>
 
 #include <functional>
 #include <map>
@@ -19,6 +23,9 @@
 #include "vq/ui/qt.h"
 
 class QComboBox;
+class QEvent;
+class QFormLayout;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QTabWidget;
@@ -63,6 +70,8 @@ class PrintDialog : public QDialog {
   QTabWidget* tabs() const;
   QPushButton* printButton() const { return printButton_; }
   int lastJobId() const { return lastJobId_; }
+  // True once every row of "Other options" exists (the tab was shown or built while idle).
+  bool otherOptionsBuilt() const { return otherNext_.group >= otherGroups_.size(); }
   ui::qt::QtToolkit& toolkit() { return toolkit_; }
 
   // Switches to the destination at `index` of the chooser.
@@ -81,14 +90,30 @@ class PrintDialog : public QDialog {
   void saveJobFile();
   void savePreset();
 
+ protected:
+  bool event(QEvent* event) override;
+
  private:
+  struct OptionRow {
+    QComboBox* combo = nullptr;
+    QHBoxLayout* layout = nullptr;  // the combo box, then the conflict icon once there is one
+    QLabel* warning = nullptr;
+  };
+
   void showSession();
   void clearSession();
-  void buildGeneralTab();
-  void buildOtherOptionsTab();
+  void buildGeneralTab(const std::vector<PpdGroupInfo>& groups);
+  // Empties "Other options" and lists the groups and options it is to show.
+  void resetOtherOptionsTab(std::vector<PpdGroupInfo> groups);
+  // Adds up to `limit` rows to "Other options", in the PPD's order.
+  void buildOtherRows(std::size_t limit);
+  // Builds the rows not built yet at the next idle moments, a slice at a time.
+  void scheduleOtherRows();
+  void refreshRow(const std::string& keyword, OptionRow& row);
   void refreshMarks();
   void refreshSummary();
-  void fillChoices(QComboBox* combo, const std::string& option);
+  void fillChoices(QComboBox* combo, const std::vector<PpdGroupInfo>& groups,
+                   const std::string& option);
   void readStandardFromWidgets();
   void tabChanged(int index);
   void report(QMessageBox::Icon icon, const QString& text, const QString& detail);
@@ -103,11 +128,18 @@ class PrintDialog : public QDialog {
   std::vector<std::unique_ptr<Plugin>> plugins_;
   std::unique_ptr<DialogSession> session_;
   std::vector<QWidget*> panelPages_;  // tab pages holding the panels' views, in panel order
-  struct OptionRow {
-    QComboBox* combo = nullptr;
-    QLabel* warning = nullptr;
-  };
   std::map<std::string, OptionRow> otherRows_;
+  // What "Other options" still has to build: its groups, only options no other tab shows, and
+  // where the next row goes.
+  std::vector<PpdGroupInfo> otherGroups_;
+  struct {
+    std::size_t group = 0, option = 0;
+    QFormLayout* form = nullptr;  // the form of the group being built
+  } otherNext_;
+  bool otherScheduled_ = false;
+  // The broken constraints each option takes part in, one per line, from the last refresh.
+  std::map<std::string, QString> conflictTips_;
+  QPixmap warningPixmap_;
   QPushButton* printButton_ = nullptr;
   QPushButton* saveFileButton_ = nullptr;
   QPushButton* previewButton_ = nullptr;
