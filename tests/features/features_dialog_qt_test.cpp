@@ -86,7 +86,7 @@ TEST_F(FeaturesDialog, ThePanelShowsItsPagesAndAChoiceReachesThePrintSettings) {
   auto& host = dialog->session()->host();
   EXPECT_EQ(host.ppdFile() ? std::string(ppdFindMarkedChoice(host.ppdFile(), "VQStaple")->choice)
                            : std::string(),
-            "UpperLeft");
+            "UpperLeftSinglePort");
   EXPECT_EQ(host.CheckAndSave().check, vq::dialog::PrintCheck::kPrint);
   EXPECT_EQ(
       host.printSettings()->GetValue("com.velmora.rk.jt.printsettings.pdf.ww.CoilPunchFaceTicket"),

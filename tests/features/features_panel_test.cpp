@@ -429,15 +429,15 @@ TEST(FeaturesPrinting, PPDChoicesAreHandedOverOnlyWhenChanged) {
   const std::size_t before = dialog.host.requests().size();
   EXPECT_TRUE(dialog.panel->shouldPrint());
   EXPECT_EQ(dialog.host.requests().size(), before) << "nothing changed, nothing handed over";
-  dialog.Choose("VQStaple", "UpperLeft");
-  EXPECT_EQ(dialog.host.markedChoice("VQStaple"), "UpperLeft");
+  dialog.Choose("VQStaple", "UpperLeftSinglePort");
+  EXPECT_EQ(dialog.host.markedChoice("VQStaple"), "UpperLeftSinglePort");
   const std::size_t afterChoice = dialog.host.requests().size();
   std::string error;
   EXPECT_TRUE(dialog.panel->saveValuesAndReturnError(error));
   EXPECT_TRUE(dialog.panel->shouldPrint());
   ASSERT_EQ(dialog.host.requests().size(), afterChoice + 1);
   EXPECT_EQ(dialog.host.requests().back(),
-            std::make_pair(std::string("VQStaple"), std::string("UpperLeft")));
+            std::make_pair(std::string("VQStaple"), std::string("UpperLeftSinglePort")));
   EXPECT_TRUE(dialog.panel->shouldPrint());
   EXPECT_EQ(dialog.host.requests().size(), afterChoice + 1);
 }
@@ -463,7 +463,7 @@ TEST(FeaturesPrinting, ABookletSwitchTurnedOffByItsRuleWritesZero) {
   dialog.Open();
   auto* margin = dynamic_cast<PFNonPPDCheckBox*>(dialog.Control(BookletMarginCheckBoxCtrlID));
   ASSERT_TRUE(margin);
-  dialog.Choose("VQSignature", "Left");
+  dialog.Choose("VQSignature", "LeftSig");
   auto* box = dynamic_cast<vq::ui::CheckBox*>(margin->GetControlPtr());
   box->setState(1);
   box->performAction();

@@ -106,11 +106,13 @@ vq::ui::ModalResult AboutWindow::RunModel() {
 // ---- Version label -----------------------------------------------------------------------------
 
 std::string VersionLabelText(std::string_view bundleVersion, bool cdfSupported) {
-  std::string version(bundleVersion);
-  for (std::size_t at = version.find(" Build "); at != std::string::npos;
-       at = version.find(" Build ", at + 1))
-    version.replace(at, 7, ".");
-  std::string text = "Ver." + version;
+  // Every " Build " becomes a dot ("1.0 Build 3" reads "1.0.3").
+  constexpr std::string_view kBuild = " Build ";
+  std::string text = "Ver.";
+  for (std::size_t at; (at = bundleVersion.find(kBuild)) != std::string_view::npos;
+       bundleVersion.remove_prefix(at + kBuild.size()))
+    text.append(bundleVersion.substr(0, at)).append(".");
+  text.append(bundleVersion);
   if (!cdfSupported) text += ".";
   return text;
 }
