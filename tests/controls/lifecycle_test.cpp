@@ -204,4 +204,20 @@ TEST_F(ControlsTest, SetupWindowLeftWithoutOKKeepsTheCommittedValue) {
 }
 
 }  // namespace
+// The string table a PPD names is used only when its name is a plain name: one that could reach
+// outside the bundle's tables is ignored, and the window keeps the default table.
+TEST_F(ControlsTest, ATableNameFromThePPDMustBeAPlainName) {
+  std::ifstream in(kFixtures + "/controls-test.ppd");
+  std::string ppd((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string plain = "*VQLocalizableFileIndex: \"JA\"";
+  ASSERT_NE(ppd.find(plain), std::string::npos);
+  ppd.replace(ppd.find(plain), plain.size(), "*VQLocalizableFileIndex: \"JA/../../JA\"");
+  std::ofstream(tmp_ + "/odd-table.ppd") << ppd;
+  host_ = std::make_unique<vq::host::TestHost>(toolkit_, tmp_ + "/odd-table.ppd");
+  ASSERT_TRUE(host_->hasPPD());
+  auto panel = MakePanel();
+  EXPECT_TRUE(panel->window->localizeTableName().empty());
+  EXPECT_NE(panel->window->window()->title(), "Number Setup");
+}
+
 }  // namespace testpanel

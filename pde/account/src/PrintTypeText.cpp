@@ -51,14 +51,6 @@ std::string PasscodeMask(int width) {
   return mask;
 }
 
-bool IsSafeResourceName(std::string_view name) {
-  if (name.empty()) return false;
-  return std::all_of(name.begin(), name.end(), [](char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
-           c == '-';
-  });
-}
-
 bool ApplicationUsesRomanEncoding() { return vq::bundle::UserLanguage() != "ja"; }
 
 bool UsesPrintSettingsStore() {

@@ -3,6 +3,8 @@
 // remembered values live on this host.
 #pragma once
 
+#include "pde/UtilityFunction.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,10 +24,6 @@ std::optional<std::string> ReplacePlaceholder(std::string_view text, std::string
 
 // The passcode mask: one halfwidth katakana middle dot (U+FF65) per unit of width.
 std::string PasscodeMask(int width);
-
-// True when a name taken from the PPD may become part of a resource name: one or more letters,
-// digits, "_" and "-" only (no path separators, dots or spaces).
-bool IsSafeResourceName(std::string_view name);
 
 // True when the dialog runs with a Western application text encoding (the user's language is not
 // Japanese); the user ID and document name then take ASCII only.

@@ -34,13 +34,6 @@ bool IsInside(const std::filesystem::path& path, const std::filesystem::path& fo
 
 }  // namespace
 
-bool IsSafeResourceName(std::string_view name) {
-  return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-           c == '-';
-  });
-}
-
 std::optional<std::string> LocalizableTableName(ppd_file_t* ppd) {
   if (!ppd) return std::nullopt;
   ppd_attr_t* attr = ppdFindAttr_ALT(ppd, kLocalizableFileIndexAttribute, nullptr);

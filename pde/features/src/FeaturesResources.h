@@ -7,6 +7,8 @@
 // driver's data folders; a path that leaves them is refused with a log line.
 #pragma once
 
+#include "pde/UtilityFunction.h"
+
 #include <cups/ppd.h>
 
 #include <filesystem>
@@ -19,9 +21,6 @@
 #include "pde/namespace.h"
 
 VQ_PDE_BEGIN
-
-// True for a non-empty name of letters, digits, "_" and "-" only.
-bool IsSafeResourceName(std::string_view name);
 
 // "Localizable" + the PPD's VQLocalizableFileIndex when that forms a safe name; nullopt when the
 // attribute is missing or unsafe (the default table is used then).

@@ -418,8 +418,9 @@ PopupWinInPanel::PopupWinInPanel(std::unique_ptr<vq::ui::Container> layout, cons
 
 int PopupWinInPanel::InitializeUserPane(const vq::bundle::Bundle* bundle, ppd_file_t* ppd) {
   if (LocalizeTableName.empty() && ppd) {
+    // The table's name comes from the PPD: one that is not a plain name is ignored.
     if (ppd_attr_t* attr = ppdFindAttr_ALT(ppd, "VQLocalizableFileIndex", nullptr);
-        attr && attr->value)
+        attr && attr->value && IsSafeResourceName(attr->value))
       LocalizeTableName = std::string("Localizable") + attr->value;
   }
   InitializeUserPaneTitle(bundle);

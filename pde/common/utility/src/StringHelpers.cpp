@@ -247,6 +247,14 @@ int TransformPointByType(std::span<char> out, double points, int decimals, int t
   return static_cast<int>(value);
 }
 
+bool IsSafeResourceName(std::string_view name) {
+  if (name.empty()) return false;
+  return std::all_of(name.begin(), name.end(), [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '-';
+  });
+}
+
 std::string GetAppResourceName(const char* name, int part) {
   if (name == nullptr) return {};
   const std::string_view text = name;

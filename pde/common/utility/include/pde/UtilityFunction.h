@@ -213,6 +213,9 @@ int TransformPointByType(std::span<char> out, double points, int decimals, int t
 
 // ---- Resource names and help books ---------------------------------------------------------
 
+// A resource name taken from a PPD or a string table (a layout, a help page, a string table) may
+// hold only letters, digits, "_" and "-": anything else is treated as absent.
+bool IsSafeResourceName(std::string_view name);
 // Part 0: text before the first "-"; part 1: text after it; other parts: empty.
 std::string GetAppResourceName(const char* name, int part);
 std::string GetAppResourceNameNS(const char* name, int part);
