@@ -7,8 +7,13 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
+#include <QTimer>
 
 #include "features_support.h"
 #include "vq/dialog/print_dialog.h"
@@ -99,6 +104,78 @@ TEST_F(FeaturesDialog, ThePanelShowsItsPagesAndAChoiceReachesThePrintSettings) {
     emit pages->activated(i);
     EXPECT_TRUE(dialog->grab().toImage().save(dir + QString("/features-page-%1.png").arg(i)));
   }
+}
+
+// The separator window's tags in its layout.
+constexpr int kSepPageListTag = 302;
+constexpr int kSepOKTag = 304;
+
+template <class T>
+T* ByTag(QWidget* root, int tag) {
+  for (auto* widget : root->findChildren<T*>())
+    if (widget->property("vqTag").toInt() == tag) return widget;
+  return nullptr;
+}
+
+TEST_F(FeaturesDialog, TheSeparatorWindowRunsOnQtAndItsPagesReachThePrintSettings) {
+  auto dialog = Open();
+  const int tab = TabIndex(*dialog, "Production Features");
+  ASSERT_GE(tab, 0);
+  dialog->tabs()->setCurrentIndex(tab);
+  QWidget* page = dialog->tabs()->widget(tab);
+  QComboBox* separator = nullptr;
+  for (auto* combo : page->findChildren<QComboBox*>())
+    if (combo->property("vqTag").toInt() == 105) separator = combo;
+  ASSERT_TRUE(separator);
+  std::vector<std::string> alerts;
+  dialog->toolkit().setAlertAnswer([&](const vq::ui::Alert& alert) {
+    alerts.push_back(alert.informativeText);
+    return 0;
+  });
+  const QString dir = QStringLiteral(VQ_BINARY_DIR "/features-screens");
+  QDir().mkpath(dir);
+
+  // First run: page 1 is refused (the alert, the window stays), then Escape: nothing stored, so
+  // the separator choice goes back to the first.
+  bool stayedOpen = false;
+  QTimer::singleShot(0, [&] {
+    QWidget* window = QApplication::activeModalWidget();
+    ASSERT_TRUE(window);
+    auto* field = ByTag<QLineEdit>(window, kSepPageListTag);
+    ASSERT_TRUE(field);
+    field->setFocus();
+    QTest::keyClicks(field, "1,5");
+    ByTag<QPushButton>(window, kSepOKTag)->click();
+    stayedOpen = window->isVisible();
+    EXPECT_TRUE(window->grab().toImage().save(dir + "/features-separator-window.png"));
+    QTest::keyClick(window, Qt::Key_Escape);
+  });
+  separator->setCurrentIndex(2);
+  emit separator->activated(2);
+  EXPECT_TRUE(stayedOpen);
+  ASSERT_EQ(alerts.size(), 1u);
+  EXPECT_EQ(alerts[0], "Enter page numbers from 2 to 9999, separated by commas.");
+  EXPECT_EQ(separator->currentIndex(), 0);
+
+  // Second run: letters are refused as they are typed; a valid list passes OK.
+  QTimer::singleShot(0, [&] {
+    QWidget* window = QApplication::activeModalWidget();
+    ASSERT_TRUE(window);
+    auto* field = ByTag<QLineEdit>(window, kSepPageListTag);
+    field->setFocus();
+    QTest::keyClicks(field, "10a, 2");
+    EXPECT_EQ(field->text(), "10, 2");
+    ByTag<QPushButton>(window, kSepOKTag)->click();
+  });
+  separator->setCurrentIndex(2);
+  emit separator->activated(2);
+  EXPECT_EQ(alerts.size(), 1u);
+  EXPECT_EQ(separator->currentIndex(), 2);
+  auto& host = dialog->session()->host();
+  EXPECT_EQ(host.CheckAndSave().check, vq::dialog::PrintCheck::kPrint);
+  EXPECT_EQ(
+      host.printSettings()->GetValue("com.velmora.rk.jt.printsettings.pdf.ww.SeparatorPageTicket"),
+      "2 10");
 }
 
 }  // namespace

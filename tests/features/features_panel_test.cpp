@@ -9,6 +9,7 @@
 
 #include "FeaturesResources.h"
 #include "FeaturesTables.h"
+#include "PFSeparatorWnd.h"
 #include "PrintFeaturesPDE.h"
 #include "PrintFeaturesPlugin.h"
 #include "features_support.h"
@@ -59,6 +60,14 @@ struct Dialog {
     list->performAction();
   }
   BaseControl* Control(const ControlID& id) { return features->GetPanelControl(&id); }
+  // A separator choice other than the first opens the separator window: the user types `pages`
+  // and presses OK.
+  void AnswerSeparatorWindow(const std::string& pages) {
+    toolkit.script([pages](vq::ui::Window& w) {
+      EXPECT_TRUE(vq::ui::memory::Type(w, kSepPageListTag, pages));
+      EXPECT_TRUE(vq::ui::memory::Click(w, kSepOKTag));
+    });
+  }
   // Rows (lists and check boxes, not titles or buttons) on each page.
   std::vector<int> RowsPerPage() {
     std::vector<int> rows(features->pageTitles().size(), 0);
@@ -226,11 +235,14 @@ TEST(FeaturesPages, TheSamplePPDGivesPagesOfEveryKind) {
   pages->performAction();
   EXPECT_TRUE(mediaType->GetControlPtr()->isHidden());
   EXPECT_FALSE(staple->GetControlPtr()->isHidden());
-  // Setup buttons wait for their windows: hidden on every page.
+  // A setup button shows on its own page once its window exists; the others stay hidden.
   EXPECT_TRUE(dialog.Control(SeparatorSetupBtnCtrlID)->GetControlPtr()->isHidden());
   pages->selectIndex(1);
   pages->performAction();
-  EXPECT_TRUE(dialog.Control(SeparatorSetupBtnCtrlID)->GetControlPtr()->isHidden());
+  EXPECT_FALSE(dialog.Control(SeparatorSetupBtnCtrlID)->GetControlPtr()->isHidden());
+  pages->selectIndex(9);
+  pages->performAction();
+  EXPECT_TRUE(dialog.Control(OffsetStackingSetupBtnCtrlID)->GetControlPtr()->isHidden());
 
   // Rows sit where the row formula puts them.
   auto frame = staple->GetControlPtr()->frame();
@@ -362,6 +374,7 @@ TEST(FeaturesConflicts, SpecialRowsEnableTheirSetupButtons) {
   BaseControl* offsetButton = dialog.Control(OffsetStackingSetupBtnCtrlID);
   ASSERT_TRUE(separatorButton && offsetButton);
   EXPECT_GT(separatorButton->constrainCount(), 0);  // first choice: off
+  dialog.AnswerSeparatorWindow("2");
   dialog.Choose<PFListExt>("VQIntSheet", "MSI");
   EXPECT_LE(separatorButton->constrainCount(), 0);
   dialog.Choose<PFListExt>("VQIntSheet", "None");
@@ -445,6 +458,7 @@ TEST(FeaturesPrinting, PPDChoicesAreHandedOverOnlyWhenChanged) {
 TEST(FeaturesPrinting, PrintThenSaveWritesOnceAndSaveAloneWrites) {
   Dialog dialog(SamplePPD());
   dialog.Open();
+  dialog.AnswerSeparatorWindow("2");
   dialog.Choose<PFListExt>("VQIntSheet", "1stTray");
   EXPECT_TRUE(dialog.panel->shouldPrint());
   EXPECT_EQ(dialog.Setting(kSeparatorPageListTicket), "2");

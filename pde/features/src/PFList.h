@@ -39,6 +39,9 @@ class FeaturesPanelState {
   virtual KeywordList getSpecialPageConstrainandRestoreArray() = 0;
   virtual KeywordList getWatermarkConstrainandRestoreArray() = 0;
   virtual PopupWinInPanel* getSepWnd() = 0;
+  // The switches the setup windows' summaries depend on.
+  virtual bool IsSeparatorOff() = 0;
+  virtual bool IsTabMarginShift() = 0;
 };
 
 // Where a row goes: its index on the page, the page, the group box and the layout record.

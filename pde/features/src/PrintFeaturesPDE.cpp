@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "FeaturesResources.h"
+#include "PFSeparatorWnd.h"
 #include "pde/UtilityFunction.h"
 
 VQ_PDE_BEGIN
@@ -419,6 +420,19 @@ void PrintFeaturesPDENT::AddOrdinaryRow(ppd_option_t* option, int index, int pag
   // Any other kind of option takes its row and shows nothing.
 }
 
+std::unique_ptr<vq::ui::Container> PrintFeaturesPDENT::LoadWindowLayout(const char* name) {
+  vq::ui::Toolkit* toolkit = GetToolkit();
+  auto path = pluginBundle ? pluginBundle->ResourcePath(name, "ui") : std::nullopt;
+  if (!toolkit || !path) {
+    syslog(LOG_ERR, "PrintFeaturesPDE : no layout %s", name);
+    return nullptr;
+  }
+  std::string error;
+  auto layout = toolkit->loadLayout(path->string(), error);
+  if (!layout) syslog(LOG_ERR, "PrintFeaturesPDE : %s", error.c_str());
+  return layout;
+}
+
 template <class T>
 T* PrintFeaturesPDENT::AddSetupButton(vq::ui::Button* button, const char* titleKey, int index,
                                       int page, int ctrlTag) {
@@ -442,6 +456,12 @@ void PrintFeaturesPDENT::CreateCoversSepControl(ppd_file_t*, int page) {
       pfSeparatorListCtrlPtr = AddListRow<PFListExt>(
           option->keyword, index, page, kTabMarginCtrlTotalWidth, &PFListIniData,
           &SeparatorListCtrlCnstrnInfo, &SeparatorListAccessInfo, IntSheetListCtrlID);
+      if (!separatorWnd_)
+        if (auto layout = LoadWindowLayout(kSeparatorWndNibName)) {
+          auto window = std::make_unique<PFSeparatorWnd>(std::move(layout), kSeparatorWndTitleKey);
+          separatorWnd_ = window.get();
+          RunTimeAddNewWindow(std::move(window));
+        }
       AddSetupButton<PFSepSetupButton>(pfSeparatorSetupButton, kSetupButtonTextKey, index, page);
     } else if (keyword == "VQIntSheetMediaType") {
       if (auto* list =

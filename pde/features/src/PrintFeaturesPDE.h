@@ -65,9 +65,9 @@ class PrintFeaturesPDENT : public BasePrintPanel,
   StaticTextEditControl* GetFeaturesSetSTextCtrl() { return FeaturesSetSTextCtrl; }
   PFGroupList* GetGroupListCtrl() { return printFeatureGroupListCtrl; }
   int GetListTitleLength(const std::string& title);
-  // The setup windows arrive with their own features; until then there are none.
-  PopupWinInPanel* getSepWnd() override { return nullptr; }
-  PopupWinInPanel* getTabMarginWnd() { return nullptr; }
+  // The setup windows made so far; the others arrive with their own features.
+  PopupWinInPanel* getSepWnd() override { return separatorWnd_; }
+  PopupWinInPanel* getTabMarginWnd() { return tabMarginWnd_; }
   PopupWinInPanel* getBookletMarginWnd() { return nullptr; }
   PopupWinInPanel* getNumInSeqWnd() { return nullptr; }
   PopupWinInPanel* getOffsetStackingPagesWnd() { return nullptr; }
@@ -90,8 +90,8 @@ class PrintFeaturesPDENT : public BasePrintPanel,
     return WatermarkConstrainandRestoreArray;
   }
 
-  bool IsSeparatorOff();
-  bool IsTabMarginShift();
+  bool IsSeparatorOff() override;
+  bool IsTabMarginShift() override;
   bool IsTrimmer();
   bool IsBookletMarginShift();
   bool IsNumberInSequence();
@@ -156,6 +156,8 @@ class PrintFeaturesPDENT : public BasePrintPanel,
   void CreateCoversSepControl(ppd_file_t* ppd, int page);
   void CreateLayoutControl(ppd_file_t* ppd, int page);
   void CreateAdvancedFeaturesControl(ppd_file_t* ppd, int page);
+  // A setup window's layout from the bundle; null (and a log line) when it cannot be loaded.
+  std::unique_ptr<vq::ui::Container> LoadWindowLayout(const char* name);
   template <class T>
   T* AddSetupButton(vq::ui::Button* button, const char* titleKey, int index, int page,
                     int ctrlTag = 0);
@@ -210,6 +212,8 @@ class PrintFeaturesPDENT : public BasePrintPanel,
   std::vector<std::filesystem::path> cacheFolders_;
   std::vector<ppd_option_t*> generalOptions_;
   int nextTag_ = kFirstRowTag;
+  PopupWinInPanel* separatorWnd_ = nullptr;  // owned by the window registry
+  PopupWinInPanel* tabMarginWnd_ = nullptr;
   int lastBuildResult_ = 0;
 };
 
