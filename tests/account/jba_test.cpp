@@ -2,6 +2,8 @@
 // real storage encryption, and the client host identity written with every job.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <string>
 
 #include "ClientHostIdentity.h"
@@ -224,21 +226,229 @@ TEST_F(JBAPanelTest, FilesAndPreviewsCarryNoJBAData) {
   }
 }
 
-// Entering the details for each job needs the input window, which is not built yet: such a
-// print is refused with a message rather than sent without credentials.
-TEST_F(JBAPanelTest, DetailsForEachJobRefuseThePrintUntilTheyCanBeEntered) {
+// ---- Input window
+// --------------------------------------------------------------------------------
+
+std::string FieldText(vq::ui::Container& root, int tag) {
+  auto* field = dynamic_cast<vq::ui::TextField*>(root.findByTag(tag));
+  return field ? field->text() : "<no field>";
+}
+
+// What a user sees of a widget of the input window: hidden, disabled or usable.
+enum Seen { kHidden, kGreyed, kUsable };
+Seen SeenOf(vq::ui::Container& root, int tag) {
+  vq::ui::Widget* widget = root.findByTag(tag);
+  if (!widget || widget->isHidden()) return kHidden;
+  return widget->isEnabled() ? kUsable : kGreyed;
+}
+
+class JBAInputWindowTest : public JBAPanelTest {
+ protected:
+  // Chooses the per-job entry in the user window with the three check boxes as given.
+  void PerJob(bool lastEntries, bool userFormat, bool accountFormat) {
+    JBAInfoWindow* window = panel_->getjbaInfoWnd();
+    window->SetCurrentValueToUI();
+    ASSERT_TRUE(vq::ui::memory::Click(UserWindow(), 3000 + kWndJobInputRadio));
+    auto set = [&](int number, bool on) {
+      auto* box = dynamic_cast<vq::ui::StateButton*>(UserWindow().findByTag(3000 + number));
+      ASSERT_NE(box, nullptr);
+      if ((box->state() == 1) != on)
+        ASSERT_TRUE(vq::ui::memory::Click(UserWindow(), 3000 + number));
+    };
+    set(kWndLastInput, lastEntries);
+    set(kWndUserFormat, userFormat);
+    set(kWndAccountFormat, accountFormat);
+    window->SycValueFromUI();
+    window->SetValueFromUIToControl();
+    ASSERT_TRUE(panel_->getbInputWndVisible());
+  }
+  // The next modal run of the input window.
+  void Then(std::function<void(vq::ui::Window&)> step) { toolkit_.script(std::move(step)); }
+};
+
+// OK prints only when every shown field passes; Cancel, Escape and the close box refuse the print
+// and leave the dialog open, keeping nothing that was typed.
+TEST_F(JBAInputWindowTest, OkCancelAndEscapeDecideThePrint) {
   ASSERT_TRUE(Open(kAccounting));
-  JBAInfoWindow* window = panel_->getjbaInfoWnd();
-  window->SetCurrentValueToUI();
-  ASSERT_TRUE(vq::ui::memory::Click(UserWindow(), 3000 + kWndJobInputRadio));
-  window->SycValueFromUI();
-  window->SetValueFromUIToControl();
-  ASSERT_TRUE(panel_->getbInputWndVisible());
+  ASSERT_NE(panel_->getjbaInputWnd(), nullptr);
+  PerJob(false, false, false);
+
+  // Default without the prompt: the user radio is on and the billing fields are hidden. An empty
+  // user ID is refused ("Warning52") and the window stays open; an empty domain name passes.
+  Then([&](vq::ui::Window& w) {
+    EXPECT_EQ(SeenOf(w, 4006), kUsable);
+    EXPECT_EQ(SeenOf(w, 4015), kHidden);  // the plain user ID shows: format check box off
+    EXPECT_EQ(SeenOf(w, 4011), kHidden);
+    EXPECT_EQ(SeenOf(w, 4013), kHidden);
+    EXPECT_TRUE(vq::ui::memory::Click(w, 4001));
+    EXPECT_TRUE(w.isRunningModal());
+    EXPECT_TRUE(vq::ui::memory::Type(w, 4006, "bob"));
+    EXPECT_TRUE(vq::ui::memory::Type(w, 4008, "pass1"));
+    EXPECT_TRUE(vq::ui::memory::Type(w, 4017, "A-7"));
+    EXPECT_TRUE(vq::ui::memory::Click(w, 4001));
+  });
+  ASSERT_TRUE(panel_->shouldPrint());
+  EXPECT_EQ(panel_->getJobStatus(), 2001);
+  ASSERT_EQ(toolkit_.alerts().size(), 1u);
+  EXPECT_NE(toolkit_.alerts()[0].informativeText.find("user ID of 1 to 63"), std::string::npos);
+  EXPECT_EQ(Ticket(Settings(), "JBAInputUserIDTextEditTicket"), "bob");
+  EXPECT_EQ(Ticket(Settings(), "JBAInputAccountIDTextEditTicket"), "A-7");
+  EXPECT_EQ(Ticket(Settings(), "JBAInputAuthRadioBtnTicketKey"), "1");
+  const std::string password = Ticket(Settings(), "JBAInputUserPasswordTextEditTicket");
+  EXPECT_EQ(password.find("pass1"), std::string::npos);
+  EXPECT_EQ(secblobenc::StorageDecryptText(password, TestSeeds()), "pass1");
+
+  // Cancel, Escape and the close box: no print, and the next opening starts empty again.
+  using Leave = std::function<bool(vq::ui::Window&)>;
+  const Leave leaves[] = {[](vq::ui::Window& w) { return vq::ui::memory::Click(w, 4002); },
+                          [](vq::ui::Window& w) { return vq::ui::memory::PressEscape(w); },
+                          [](vq::ui::Window& w) { return vq::ui::memory::PressCloseBox(w); }};
+  for (const Leave& leave : leaves) {
+    Then([&](vq::ui::Window& w) {
+      EXPECT_EQ(FieldText(w, 4006), "");  // last entries are off
+      EXPECT_TRUE(vq::ui::memory::Type(w, 4006, "mallory"));
+      EXPECT_TRUE(leave(w));
+    });
+    EXPECT_FALSE(panel_->shouldPrint());
+    EXPECT_EQ(panel_->getJobStatus(), 2002);
+    EXPECT_EQ(toolkit_.pendingSteps(), 0u);
+  }
+  EXPECT_EQ(toolkit_.alerts().size(), 1u);  // Cancel refuses without a message
+}
+
+// The authentication kind cannot be switched away from a user ID of spaces; an empty one does
+// not block the switch, and the billing fields then decide OK.
+TEST_F(JBAInputWindowTest, SwitchingToBillingIDValidatesTheUserFields) {
+  ASSERT_TRUE(Open(kAccounting + kMinDigitPasscode));
+  PerJob(false, false, false);
+  Then([&](vq::ui::Window& w) {
+    EXPECT_TRUE(vq::ui::memory::Type(w, 4006, "   "));
+    vq::ui::memory::Click(w, 4009);
+    EXPECT_EQ(SeenOf(w, 4011), kHidden);  // refused: still authenticating by user
+    EXPECT_EQ(SeenOf(w, 4006), kUsable);
+    EXPECT_TRUE(vq::ui::memory::Type(w, 4006, ""));
+    EXPECT_TRUE(vq::ui::memory::Click(w, 4009));
+    EXPECT_EQ(SeenOf(w, 4006), kHidden);
+    EXPECT_EQ(SeenOf(w, 4011), kUsable);
+    EXPECT_TRUE(vq::ui::memory::Type(w, 4011, "B-9"));
+    EXPECT_TRUE(vq::ui::memory::Type(w, 4013, "12"));
+    EXPECT_TRUE(vq::ui::memory::Click(w, 4001));  // two digits: "Message60" names the minimum 4
+    EXPECT_TRUE(w.isRunningModal());
+    EXPECT_TRUE(vq::ui::memory::Type(w, 4013, "1234"));
+    EXPECT_TRUE(vq::ui::memory::Click(w, 4001));
+  });
+  ASSERT_TRUE(panel_->shouldPrint());
+  ASSERT_EQ(toolkit_.alerts().size(), 2u);
+  EXPECT_NE(toolkit_.alerts()[1].informativeText.find("4 to 12 digits"), std::string::npos);
+  EXPECT_EQ(Ticket(Settings(), "JBAInputStrgRadioBtnTicketKey"), "1");
+  EXPECT_EQ(Ticket(Settings(), "JBAInputStorageIDTextEditTicket"), "B-9");
+  EXPECT_EQ(secblobenc::StorageDecryptText(
+                Ticket(Settings(), "JBAInputStoragePasswordTextEditTicket"), TestSeeds()),
+            "1234");
+}
+
+// What each case of the customized prompt shows of the window, and case 8, which never shows it.
+TEST_F(JBAInputWindowTest, CaseTable) {
+  struct Case {
+    int number;
+    const char* prompt;
+    int info;
+    Seen radios, userID, password, domain, account, billing;
+  } cases[] = {
+      {1, "UserID_AccountID", 3, kUsable, kUsable, kUsable, kUsable, kUsable, kHidden},
+      {2, "UserID", 3, kUsable, kUsable, kUsable, kUsable, kHidden, kHidden},
+      {3, "AccountID", 3, kUsable, kHidden, kHidden, kHidden, kUsable, kHidden},
+      {4, "None", 3, kGreyed, kHidden, kHidden, kHidden, kHidden, kUsable},
+      {5, "UserID_AccountID", 1, kHidden, kUsable, kUsable, kUsable, kUsable, kHidden},
+      {6, "UserID", 1, kHidden, kUsable, kUsable, kUsable, kHidden, kHidden},
+      {7, "AccountID", 1, kHidden, kHidden, kHidden, kHidden, kUsable, kHidden},
+      {9, "UserID", 2, kHidden, kHidden, kHidden, kHidden, kHidden, kUsable},
+  };
+  auto PrintsEmpty = [](int number) { return number == 3 || number == 7; };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("case " + std::to_string(c.number));
+    ASSERT_TRUE(Open(kAccounting + SelectID(c.prompt)));
+    Choose(View(), 1007, c.info - 1);
+    ASSERT_EQ(panel_->getInfoSetMode(), c.number);
+    PerJob(false, true, true);  // the masked twins show
+    Then([&](vq::ui::Window& w) {
+      EXPECT_EQ(SeenOf(w, 4004), c.radios);
+      EXPECT_EQ(SeenOf(w, 4009), c.radios);
+      EXPECT_EQ(SeenOf(w, 4015), c.userID);
+      EXPECT_EQ(SeenOf(w, 4008), c.password);
+      EXPECT_EQ(SeenOf(w, 4022), c.domain);
+      EXPECT_EQ(SeenOf(w, 4018), c.account);
+      EXPECT_EQ(SeenOf(w, 4014), c.billing);
+      EXPECT_EQ(SeenOf(w, 4013), c.billing);
+      for (int plain : {4006, 4021, 4017, 4011}) EXPECT_EQ(SeenOf(w, plain), kHidden) << plain;
+      // Cases 3 and 7 print with an empty account ID; the others need their identifier.
+      EXPECT_EQ(vq::ui::memory::Click(w, 4001) && !w.isRunningModal(), PrintsEmpty(c.number));
+      if (w.isRunningModal()) vq::ui::memory::Click(w, 4002);
+    });
+    EXPECT_EQ(panel_->shouldPrint(), PrintsEmpty(c.number));
+    EXPECT_EQ(toolkit_.pendingSteps(), 0u);
+  }
+
+  // Case 8: nothing to ask. The window is never shown and the remembered entries go as they are.
+  ASSERT_TRUE(Open(kAccounting + SelectID("None")));
+  Choose(View(), 1007, 0);
+  ASSERT_EQ(panel_->getInfoSetMode(), 8);
+  PerJob(true, true, true);
+  const int runs = toolkit_.modalRuns();
+  ASSERT_TRUE(panel_->shouldPrint());
+  EXPECT_EQ(toolkit_.modalRuns(), runs);
+  EXPECT_EQ(panel_->getJobStatus(), 2001);
+  EXPECT_EQ(Ticket(Settings(), "JBAInputAuthRadioBtnTicketKey"), "1");
+}
+
+// Last entries: remembered (the passwords only encrypted) and shown at the next print when the
+// check box is on; with it off, nothing is stored and every print starts empty.
+TEST_F(JBAInputWindowTest, RemembersTheLastEntriesOnlyWhenAsked) {
+  for (bool remember : {true, false}) {
+    SCOPED_TRACE(remember ? "remembered" : "not remembered");
+    ASSERT_TRUE(Open(kAccounting));
+    PerJob(remember, true, false);
+    Then([&](vq::ui::Window& w) {
+      EXPECT_EQ(SeenOf(w, 4006), kHidden);
+      EXPECT_TRUE(vq::ui::memory::Type(w, 4015, "carol"));  // the masked twin
+      EXPECT_TRUE(vq::ui::memory::Type(w, 4008, "s3cret!"));
+      EXPECT_TRUE(vq::ui::memory::Click(w, 4001));
+      EXPECT_EQ(FieldText(w, 4006), "carol");  // its plain twin holds the same after OK
+    });
+    ASSERT_TRUE(panel_->shouldPrint());
+    EXPECT_EQ(Ticket(Settings(), "JBAInputUserIDTextEditTicket"), "carol");
+    const std::string stored = Ticket(Settings(), "JBAInputUserPasswordTextEditReference");
+    if (remember) {
+      EXPECT_EQ(stored.find("s3cret"), std::string::npos);
+      EXPECT_EQ(secblobenc::StorageDecryptText(stored, TestSeeds()), "s3cret!");
+      EXPECT_EQ(Ticket(Settings(), "JBAInputUserIDTextEditReference"), "carol");
+    } else {
+      EXPECT_EQ(stored, "<absent>");
+      EXPECT_EQ(Ticket(Settings(), "JBAInputUserIDTextEditReference"), "<absent>");
+    }
+    Then([&](vq::ui::Window& w) {
+      EXPECT_EQ(FieldText(w, 4015), remember ? "carol" : "");
+      EXPECT_EQ(FieldText(w, 4008), remember ? "s3cret!" : "");
+      vq::ui::memory::Click(w, 4002);
+    });
+    EXPECT_FALSE(panel_->shouldPrint());
+  }
+}
+
+// Without its layout the window cannot be shown: a print that needs it is refused with a word.
+TEST_F(JBAInputWindowTest, WithoutItsLayoutThePrintIsRefusedWithAMessage) {
+  const std::filesystem::path bundles = env_.dir() + "/bundles";
+  std::filesystem::copy(VQ_ACCOUNT_BUNDLES, bundles, std::filesystem::copy_options::recursive);
+  std::filesystem::remove(bundles / "Account.bundle" / "JBAInputWnd.ui");
+  setenv("VELMORA_PDFDRIVER_BUNDLES", bundles.c_str(), 1);
+  ASSERT_TRUE(Open(kAccounting));
+  ASSERT_EQ(panel_->getjbaInputWnd(), nullptr);
+  PerJob(false, false, false);
   EXPECT_FALSE(panel_->shouldPrint());
   EXPECT_EQ(panel_->getJobStatus(), 2002);
   ASSERT_EQ(toolkit_.alerts().size(), 1u);
-  EXPECT_NE(toolkit_.alerts()[0].informativeText.find("not available"), std::string::npos);
-  EXPECT_EQ(Ticket(Settings(), "JBAUserIDTextEditTicket"), "<absent>");
+  EXPECT_NE(toolkit_.alerts()[0].informativeText.find("cannot be opened"), std::string::npos);
+  EXPECT_EQ(Ticket(Settings(), "JBAInputUserIDTextEditTicket"), "<absent>");
 }
 
 TEST(JBALoginName, Filter) {

@@ -3,6 +3,7 @@
 // the panel and each window in <build>/tests/account/account-screens for a look.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -18,6 +19,9 @@
 
 #include "ClockControl.h"
 #include "CompanionWindows.h"
+#include "JBAInfoWindow.h"
+#include "JBAInputWindow.h"
+#include "JBAPDENT.h"
 #include "PrintTypeControls.h"
 #include "PrintTypeFields.h"
 #include "PrintTypeWindows.h"
@@ -360,6 +364,54 @@ TEST_F(AccountQtTest, PanelAndWindowsLookLikeADialog) {
       Press(Window(type), SetupCancelTag(WindowNumber(type)));
     });
   }
+}
+
+// The job authentication window at print time on real widgets: Escape refuses the print, OK
+// sends what was typed in the masked field, the password only encrypted.
+TEST_F(AccountQtTest, InputWindowAtPrintTime) {
+  host_ = std::make_unique<vq::host::TestHost>(
+      toolkit_, env_.WritePPD("*VQXAccountingSettings: \"Default00-Default\"\n"));
+  auto panels = factory_.PDEPanelsForType(vq::host::kPrintDialogPDEType, *host_);
+  ASSERT_FALSE(panels.empty());
+  auto* jba = dynamic_cast<JBAPDENT*>(panels.front().get());
+  ASSERT_NE(jba, nullptr);
+  std::string error;
+  ASSERT_TRUE(jba->restoreValuesAndReturnError(error)) << error;
+  JBAInfoWindow* info = jba->getjbaInfoWnd();
+  info->SetCurrentValueToUI();
+  Native<QAbstractButton>(*info->window(), 3000 + kWndJobInputRadio)->click();
+  info->SycValueFromUI();
+  info->SetValueFromUIToControl();
+  ASSERT_TRUE(jba->getbInputWndVisible());
+  vq::ui::Container& input = *jba->getjbaInputWnd()->window();
+  QWidget* dialog = vq::ui::qt::NativeWidget(input);
+
+  QTimer::singleShot(0, [&] {
+    Native<QLineEdit>(input, 4015)->setText("dave");
+    QTest::keyClick(dialog, Qt::Key_Escape);
+  });
+  EXPECT_FALSE(jba->shouldPrint());
+  EXPECT_EQ(jba->getJobStatus(), 2002);
+
+  QTimer::singleShot(0, [&] {
+    EXPECT_EQ(Native<QLineEdit>(input, 4015)->text(), "");  // nothing kept from the cancel
+    EXPECT_TRUE(Native<QLineEdit>(input, 4006)->isHidden());
+    EXPECT_EQ(Native<QLineEdit>(input, 4015)->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(Native<QLineEdit>(input, 4008)->echoMode(), QLineEdit::Password);
+    Native<QLineEdit>(input, 4015)->setText("dave");
+    Native<QLineEdit>(input, 4008)->setText("pw1234");
+    Native<QLineEdit>(input, 4018)->setText("ACC1");
+    Save(dialog, "jba-input-window.png");
+    Press(input, 4001);
+  });
+  ASSERT_TRUE(jba->shouldPrint());
+  EXPECT_EQ(jba->getJobStatus(), 2001);
+  vq::host::PrintSettings& settings = *host_->printSettings();
+  EXPECT_EQ(Ticket(settings, "JBAInputUserIDTextEditTicket"), "dave");
+  EXPECT_EQ(Ticket(settings, "JBAInputAccountIDTextEditTicket"), "ACC1");
+  EXPECT_EQ(secblobenc::StorageDecryptText(Ticket(settings, "JBAInputUserPasswordTextEditTicket"),
+                                           TestSeeds()),
+            "pw1234");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "CompanionWindows.h"
 #include "JBAControls.h"
 #include "JBAInfoWindow.h"
+#include "JBAInputWindow.h"
 #include "JBATables.h"
 #include "PrintTypeControls.h"
 #include "PrintTypeTables.h"
@@ -227,6 +228,14 @@ void JBAPDENT::CreatePanel(vq::ui::Container* view) {
     userWnd_ = window.get();
     RunTimeAddNewWindow(std::move(window));
   }
+  inputWnd_ = nullptr;
+  if (auto l = layout("JBAInputWnd")) {
+    auto window =
+        std::make_unique<JBAInputWindow>(std::move(l), "Input Window Title String", ControlIDArray,
+                                         jbaInputWndDafaultArray, bIsOPSPDFDriver, pdeType);
+    inputWnd_ = window.get();
+    RunTimeAddNewWindow(std::move(window));
+  }
 
   const std::string table = LocalizationTable();
   setLocalizeTableName(table);
@@ -250,21 +259,32 @@ int JBAPDENT::InitializeUserPane(const vq::bundle::Bundle* bundle, ppd_file_t* p
 
 // ---- Print, save --------------------------------------------------------------------------------
 
+void JBAPDENT::ShowInputWindowUnavailable() {
+  vq::ui::Toolkit* toolkit = GetToolkit();
+  if (!toolkit) return;
+  const std::string table = LocalizationTable();
+  toolkit->runAlert({"",
+                     LocalizedString(bundle_.get(), table, "Input Window Unavailable"),
+                     {LocalizedString(bundle_.get(), table, "Alert OK Btn")},
+                     vq::ui::AlertStyle::Warning});
+}
+
 bool JBAPDENT::OnClickPrintCommand() {
   // Each print decides afresh: a refusal of an earlier attempt never carries over.
   JobStatus = kJobStatusPrint;
-  // Details entered for each job need the input window, which this version does not have yet: a
-  // job sent without them would reach the printer with no credentials, so the print is refused
-  // with a word to the user instead. Case 8 never shows the window and prints as it is.
-  if (getbInputWndVisible() && getInfoSetMode() != 8) {
+  const bool perJob = getbInputWndVisible();
+  if (inputWnd_ && bIsCostomizeUserPromptExist && caseList_ && getInfoSetMode() == 8) {
+    // Case 8 has nothing to ask: the remembered (or empty) entries go as they are.
+    inputWnd_->SimulateWindow();
+    JobStatus = kJobStatusPrint;
+  } else if (perJob && inputWnd_) {
+    // Only the window's OK, after checking every field, lets the job print.
     JobStatus = kJobStatusDoNotPrint;
-    if (vq::ui::Toolkit* toolkit = GetToolkit()) {
-      const std::string table = LocalizationTable();
-      toolkit->runAlert({"",
-                         LocalizedString(bundle_.get(), table, "Input Window Unavailable"),
-                         {LocalizedString(bundle_.get(), table, "Alert OK Btn")},
-                         vq::ui::AlertStyle::Warning});
-    }
+    inputWnd_->Present();
+  } else if (perJob) {
+    // Without the window the job would leave with no credentials: refuse it with a word.
+    JobStatus = kJobStatusDoNotPrint;
+    ShowInputWindowUnavailable();
   }
   return JobStatus == kJobStatusPrint;
 }

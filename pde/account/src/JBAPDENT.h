@@ -24,6 +24,7 @@ class JBAInfoListCtrl;
 class JBAInfoSetListCtrl;
 class JBADetailSettingBut;
 class JBAInfoWindow;
+class JBAInputWindow;
 
 class JBAPDENT : public BasePrintPanel, public vq::host::PrintPanel {
  public:
@@ -64,6 +65,8 @@ class JBAPDENT : public BasePrintPanel, public vq::host::PrintPanel {
   void setAccountMode(int mode) { accountMode_ = mode; }
   JBAInfoWindow* getjbaInfoAdminWnd() const { return adminWnd_; }
   JBAInfoWindow* getjbaInfoWnd() const { return userWnd_; }
+  // The window that asks for the details of each job; null when its layout is missing.
+  JBAInputWindow* getjbaInputWnd() const { return inputWnd_; }
   // The information window of the current account mode, or null.
   JBAInfoWindow* CurrentInfoWindow() const;
   JBAListCtrl* getjbaMngTypeLboxCtrl() const { return mngList_; }
@@ -88,6 +91,7 @@ class JBAPDENT : public BasePrintPanel, public vq::host::PrintPanel {
 
  private:
   bool OnClickPrintCommand();
+  void ShowInputWindowUnavailable();
   bool GoesToPrinter();
   int StoreRemembered();
   bool WriteTicket();
@@ -117,6 +121,7 @@ class JBAPDENT : public BasePrintPanel, public vq::host::PrintPanel {
   JBADetailSettingBut* detailButton_ = nullptr;
   JBAInfoWindow* adminWnd_ = nullptr;
   JBAInfoWindow* userWnd_ = nullptr;
+  JBAInputWindow* inputWnd_ = nullptr;
 };
 
 // The JBA panel a control or window belongs to, or null.
