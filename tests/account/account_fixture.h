@@ -98,10 +98,7 @@ class AccountEnvironment {
   AccountEnvironment() {
     char dir[] = "/tmp/vq-account-XXXXXX";
     if (mkdtemp(dir)) tmp_ = dir;
-    std::ofstream(tmp_ + "/driver.conf")
-        << "storage_seed1 = " << kSeed1 << "\nstorage_seed2 = " << kSeed2
-        << "\nstorage_seed3 = " << kSeed3 << "\n";
-    setenv("VELMORA_PDFDRIVER_CONF", (tmp_ + "/driver.conf").c_str(), 1);
+    WriteConfig("");
     setenv("VELMORA_PDFDRIVER_BUNDLES", VQ_ACCOUNT_BUNDLES, 1);
     setenv("XDG_CONFIG_HOME", (tmp_ + "/config").c_str(), 1);
     setenv("VELMORA_PDFDRIVER_PREFS_DIR", (tmp_ + "/prefs").c_str(), 1);
@@ -112,6 +109,19 @@ class AccountEnvironment {
     unsetenv("VELMORA_PDFDRIVER_CONF");
     std::filesystem::remove_all(tmp_);
   }
+  // The driver configuration: the test's seeds and, when given, the administrators' group (the
+  // identity layer's seam: the test user is an administrator only when that group is his).
+  void WriteConfig(const std::string& adminGroup) const {
+    std::ofstream conf(tmp_ + "/driver.conf");
+    conf << "storage_seed1 = " << kSeed1 << "\nstorage_seed2 = " << kSeed2
+         << "\nstorage_seed3 = " << kSeed3 << "\n";
+    if (!adminGroup.empty()) conf << "admin_group = " << adminGroup << "\n";
+    conf.close();
+    setenv("VELMORA_PDFDRIVER_CONF", (tmp_ + "/driver.conf").c_str(), 1);
+  }
+  // The any-user preference file and the user's own one.
+  std::string AnyUserFile() const { return tmp_ + "/prefs/pdfdriver-preferences"; }
+  std::string UserFile() const { return tmp_ + "/config/velmora/pdfdriver-preferences"; }
   // Writes a PPD of the base lines plus `extra`; answers its path.
   std::string WritePPD(const std::string& extra, const std::string& name = "printer.ppd") const {
     const std::string path = tmp_ + "/" + name;

@@ -1,9 +1,14 @@
 // The JBA panel and its information windows on the in-memory toolkit over real PPD files and the
 // real storage encryption, and the client host identity written with every job.
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 
 #include "ClientHostIdentity.h"
@@ -11,6 +16,7 @@
 #include "JBAInfoWindow.h"
 #include "JBAPDENT.h"
 #include "account_fixture.h"
+#include "vq/prefs/prefs.h"
 #include "vq/ui/memory.h"
 
 namespace accounttest {
@@ -100,8 +106,14 @@ std::string SelectID(const std::string& choice) {
 
 class JBAPanelTest : public ::testing::Test {
  protected:
-  JBAPDENT* Open(const std::string& extra) {
+  // `remembered` edits the print settings before the panel reads them, as a user editing his own
+  // saved settings would.
+  JBAPDENT* Open(const std::string& extra,
+                 std::function<void(vq::host::PrintSettings&)> remembered = {}) {
+    panels_.clear();
+    panel_ = nullptr;
     host_ = std::make_unique<vq::host::TestHost>(toolkit_, env_.WritePPD(extra));
+    if (remembered) remembered(*host_->printSettings());
     panels_ = factory_.PDEPanelsForType(vq::host::kPrintDialogPDEType, *host_);
     if (panels_.empty()) return nullptr;
     panel_ = dynamic_cast<JBAPDENT*>(panels_.front().get());
@@ -252,8 +264,9 @@ class JBAInputWindowTest : public JBAPanelTest {
     auto set = [&](int number, bool on) {
       auto* box = dynamic_cast<vq::ui::StateButton*>(UserWindow().findByTag(3000 + number));
       ASSERT_NE(box, nullptr);
-      if ((box->state() == 1) != on)
+      if ((box->state() == 1) != on) {
         ASSERT_TRUE(vq::ui::memory::Click(UserWindow(), 3000 + number));
+      }
     };
     set(kWndLastInput, lastEntries);
     set(kWndUserFormat, userFormat);
@@ -435,6 +448,34 @@ TEST_F(JBAInputWindowTest, RemembersTheLastEntriesOnlyWhenAsked) {
   }
 }
 
+// In OPS PDF driver mode the domain name has one field on the screen, the plain one; the job
+// carries what was typed there.
+TEST_F(JBAInputWindowTest, OpsModeWritesTheDomainFieldTheUserSees) {
+  ASSERT_TRUE(Open("*VQDeviceModel: \"Corvid\"\n*VQXAccountingSettings: \"Corvid00-OPS\"\n"));
+  ASSERT_TRUE(panel_->getOPSPDFDriver());
+  JBAInfoWindow* window = panel_->getjbaInfoWnd();
+  window->SetCurrentValueToUI();
+  ASSERT_TRUE(vq::ui::memory::Click(UserWindow(), 3000 + kWndJobInputRadio));
+  window->SycValueFromUI();
+  window->SetValueFromUIToControl();
+  ASSERT_TRUE(panel_->getbInputWndVisible());
+  Then([&](vq::ui::Window& w) {
+    EXPECT_EQ(SeenOf(w, 4021), kUsable);
+    EXPECT_EQ(SeenOf(w, 4022), kHidden);
+    EXPECT_EQ(SeenOf(w, 4006), kUsable);
+    EXPECT_TRUE(vq::ui::memory::Type(w, 4006, "opsuser"));
+    EXPECT_TRUE(vq::ui::memory::Type(w, 4008, "pw1234"));
+    EXPECT_TRUE(vq::ui::memory::Type(w, 4021, "corp.example"));
+    EXPECT_TRUE(vq::ui::memory::Click(w, 4001));
+    EXPECT_FALSE(w.isRunningModal());
+  });
+  ASSERT_TRUE(panel_->shouldPrint());
+  EXPECT_EQ(toolkit_.pendingSteps(), 0u);
+  EXPECT_EQ(Ticket(Settings(), "JBAInputUserIDTextEditTicket"), "opsuser");
+  EXPECT_EQ(Ticket(Settings(), "JBAInputDomainNameTextEditTicket"), "corp.example");
+  EXPECT_TRUE(toolkit_.alerts().empty());
+}
+
 // Without its layout the window cannot be shown: a print that needs it is refused with a word.
 TEST_F(JBAInputWindowTest, WithoutItsLayoutThePrintIsRefusedWithAMessage) {
   const std::filesystem::path bundles = env_.dir() + "/bundles";
@@ -449,6 +490,194 @@ TEST_F(JBAInputWindowTest, WithoutItsLayoutThePrintIsRefusedWithAMessage) {
   ASSERT_EQ(toolkit_.alerts().size(), 1u);
   EXPECT_NE(toolkit_.alerts()[0].informativeText.find("cannot be opened"), std::string::npos);
   EXPECT_EQ(Ticket(Settings(), "JBAInputUserIDTextEditTicket"), "<absent>");
+}
+
+// ---- Administrator's values
+// ---------------------------------------------------------------------
+
+std::string FileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The value stored under the key ending in `name` in a preference file.
+std::string StoredValue(const std::string& path, const std::string& name) {
+  std::string error;
+  const auto values = vq::prefs::PreferenceFile::ReadFile(path, error);
+  if (!values) return "<unreadable: " + error + ">";
+  for (const auto& [key, value] : *values)
+    if (key.ends_with("." + name)) return value;
+  return "<absent>";
+}
+
+const std::string kKeyPrefix = "com.velmora.rk.jt.printsettings.pdf.ww.";
+
+// The administrator test is membership of the configuration's administrators' group: naming the
+// test user's own primary group makes him one, naming a group that does not exist makes him none.
+class JBAAdminTest : public JBAPanelTest {
+ protected:
+  void BeAdministrator(bool admin) {
+    const group* own = getgrgid(getgid());
+    ASSERT_NE(own, nullptr);
+    env_.WriteConfig(admin ? own->gr_name : "nogroup-for-vq-tests");
+    ASSERT_EQ(IsUserAdmin(), admin);
+  }
+  vq::ui::Container& AdminWindow() { return *panel_->getjbaInfoAdminWnd()->window(); }
+  // An administrator chooses the account mode and, in the administrator window, a typed user ID
+  // and password; then the dialog is saved.
+  void AdministratorSets(int mode, const std::string& user, const std::string& password) {
+    BeAdministrator(true);
+    ASSERT_TRUE(Open(kAccounting));
+    ASSERT_TRUE(Choose(View(), 1001, mode));
+    ASSERT_EQ(panel_->getAccountMode(), mode);
+    JBAInfoWindow* window = panel_->getjbaInfoAdminWnd();
+    window->SetCurrentValueToUI();
+    ASSERT_TRUE(Choose(AdminWindow(), 2006, 1));
+    ASSERT_TRUE(Type(AdminWindow(), 2007, user));
+    ASSERT_TRUE(Type(AdminWindow(), 2009, password));
+    window->SycValueFromUI();
+    window->SetValueFromUIToControl();
+    std::string error;
+    ASSERT_TRUE(panel_->saveValuesAndReturnError(error)) << error;
+  }
+};
+
+// The administrator window's values live in the any-user store. A non-administrator sees them
+// (disabled), prints with them, and can replace them neither through his own print settings, nor
+// through his own preference file, nor by writing the any-user store himself.
+TEST_F(JBAAdminTest, AdministratorValuesComeOnlyFromTheSharedStore) {
+  AdministratorSets(kAccountModeAdmin, "shared-admin", "adminpw");
+  const std::string anyUser = env_.AnyUserFile();
+  EXPECT_EQ(StoredValue(anyUser, "JBAAdminUserIDTextEditReference"), "shared-admin");
+  const std::string storedPassword = StoredValue(anyUser, "JBAAdminUserPasswordTextEditReference");
+  EXPECT_EQ(storedPassword.find("adminpw"), std::string::npos);
+  EXPECT_EQ(secblobenc::StorageDecryptText(storedPassword, TestSeeds()), "adminpw");
+  // Never in the administrator's own print settings, where his user file would keep them.
+  EXPECT_EQ(Ticket(Settings(), "JBAAdminUserIDTextEditReference"), "<absent>");
+  EXPECT_EQ(Ticket(Settings(), "JBAManageTypeListReference"), "<absent>");
+
+  BeAdministrator(false);
+  // His own preference file says otherwise; so do the print settings he saved.
+  {
+    vq::prefs::LegacyPreferences own(vq::prefs::DefaultLocations(), [] { return IsUserAdmin(); });
+    ASSERT_TRUE(Open(kAccounting));
+    const std::string printer = panel_->GetCurrentPrinterString();
+    own.SetValue(printer + kKeyPrefix + "JBAAdminUserIDTextEditReference", "mallory-file",
+                 vq::prefs::Domain::CurrentUser);
+    own.SetValue(printer + kKeyPrefix + "JBAManageTypeListReference", "2",
+                 vq::prefs::Domain::CurrentUser);
+    ASSERT_TRUE(own.Synchronize(vq::prefs::Domain::CurrentUser)) << own.lastError();
+  }
+  ASSERT_TRUE(Open(kAccounting, [](vq::host::PrintSettings& settings) {
+    settings.SetValue(kKeyPrefix + "JBAAdminUserIDTextEditReference", "mallory-settings", false);
+    settings.SetValue(kKeyPrefix + "JBAManageTypeListReference", "2", false);
+  }));
+  EXPECT_EQ(panel_->getAccountMode(), kAccountModeAdmin);
+  EXPECT_FALSE(View().findByTag(1001)->isEnabled());
+  toolkit_.script([&](vq::ui::Window& w) {
+    EXPECT_EQ(FieldText(w, 2007), "shared-admin");
+    EXPECT_EQ(SeenOf(w, 2007), kGreyed);
+    EXPECT_FALSE(Type(w, 2007, "mallory-typed"));
+    EXPECT_TRUE(vq::ui::memory::Click(w, 2001));
+  });
+  ASSERT_TRUE(vq::ui::memory::Click(View(), 1002));
+  EXPECT_EQ(toolkit_.pendingSteps(), 0u);
+  ASSERT_TRUE(panel_->shouldPrint());
+  EXPECT_EQ(Ticket(Settings(), "JBAAdminUserIDTextEditTicket"), "shared-admin");
+  EXPECT_EQ(secblobenc::StorageDecryptText(Ticket(Settings(), "JBAAdminUserPasswordTextEditTicket"),
+                                           TestSeeds()),
+            "adminpw");
+
+  // His attempt at the store itself. Where the test runs as root, file permissions would not stop
+  // it, so the file is handed to another owner and the refusal can only come from the store's own
+  // administrator check; either way the file stays as it was.
+  const bool root = geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(chown(anyUser.c_str(), 65534, 65534), 0);
+  }
+  struct stat before {};
+  ASSERT_EQ(stat(anyUser.c_str(), &before), 0);
+  const std::string bytes = FileText(anyUser);
+  vq::prefs::LegacyPreferences* store = panel_->GetLegacyPreferences();
+  ASSERT_NE(store, nullptr);
+  const std::string key =
+      panel_->GetCurrentPrinterString() + kKeyPrefix + "JBAAdminUserIDTextEditReference";
+  store->SetValue(key, "mallory-store", vq::prefs::Domain::AnyUser);
+  EXPECT_FALSE(store->Synchronize(vq::prefs::Domain::AnyUser));
+  EXPECT_FALSE(store->lastError().empty());
+  std::string error;
+  EXPECT_TRUE(panel_->saveValuesAndReturnError(error)) << error;
+  EXPECT_EQ(FileText(anyUser), bytes);
+  struct stat after {};
+  ASSERT_EQ(stat(anyUser.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);  // never replaced
+  EXPECT_EQ(after.st_uid, before.st_uid);
+  EXPECT_EQ(after.st_mode, before.st_mode);
+  EXPECT_EQ(StoredValue(anyUser, "JBAAdminUserIDTextEditReference"), "shared-admin");
+}
+
+// The administrator and user windows for an administrator and for someone who is not: which
+// fields he can use, and where what he types ends up.
+TEST_F(JBAAdminTest, WindowsForAnAdministratorAndAUser) {
+  enum Store { kAnyUser, kPrintSettings };
+  struct Row {
+    const char* name;
+    bool admin;
+    int mode;
+    Seen fields, restore;
+    Store store;
+  } rows[] = {
+      {"administrator, administrator window", true, kAccountModeAdmin, kUsable, kUsable, kAnyUser},
+      {"user, administrator window", false, kAccountModeAdmin, kGreyed, kGreyed, kAnyUser},
+      {"administrator, user window", true, kAccountModeUser, kUsable, kUsable, kPrintSettings},
+      {"user, user window", false, kAccountModeUser, kUsable, kUsable, kPrintSettings},
+  };
+  // The window's own fields of the common settings (its login name is always read-only).
+  const int fields[] = {kWndCommonRadio,     kWndJobInputRadio, kWndUserIDList,
+                        kWndUserID,          kWndUserPassword,  kWndStorageID,
+                        kWndStoragePassword, kWndDomain,        kWndAccountID};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    AdministratorSets(row.mode, "shared-admin", "adminpw");
+    BeAdministrator(row.admin);
+    ASSERT_TRUE(Open(kAccounting));
+    ASSERT_EQ(panel_->getAccountMode(), row.mode);
+    EXPECT_EQ(View().findByTag(1001)->isEnabled(), row.admin);
+    const int base = row.mode == kAccountModeAdmin ? 2000 : 3000;
+    const std::string typed = std::string("typed-") + (row.admin ? "a" : "u");
+    toolkit_.script([&](vq::ui::Window& w) {
+      if (row.fields == kUsable) {
+        EXPECT_TRUE(Choose(w, base + kWndUserIDList, 1));
+      }
+      for (int field : fields) {
+        EXPECT_EQ(SeenOf(w, base + field), row.fields) << base + field;
+      }
+      EXPECT_EQ(SeenOf(w, base + kWndLogin), kHidden);  // a typed user ID is chosen
+      EXPECT_EQ(SeenOf(w, base + kWndRestore), row.restore);
+      EXPECT_EQ(SeenOf(w, base + kWndOK), kUsable);
+      EXPECT_EQ(SeenOf(w, base + kWndCancel), kUsable);
+      EXPECT_EQ(Type(w, base + kWndUserID, typed), row.fields == kUsable);
+      EXPECT_TRUE(vq::ui::memory::Click(w, base + kWndOK));
+      EXPECT_FALSE(w.isRunningModal());
+    });
+    ASSERT_TRUE(vq::ui::memory::Click(View(), 1002));
+    EXPECT_EQ(toolkit_.pendingSteps(), 0u);
+    std::string error;
+    ASSERT_TRUE(panel_->saveValuesAndReturnError(error)) << error;
+    const bool written = row.fields == kUsable;
+    const std::string shared = StoredValue(env_.AnyUserFile(), "JBAAdminUserIDTextEditReference");
+    const std::string own = Ticket(Settings(), "JBAUserIDTextEditReference");
+    if (row.store == kAnyUser) {
+      EXPECT_EQ(shared, written ? typed : "shared-admin");
+      EXPECT_EQ(Ticket(Settings(), "JBAAdminUserIDTextEditReference"), "<absent>");
+      EXPECT_NE(own, typed);
+    } else {
+      EXPECT_EQ(own, typed);
+      EXPECT_EQ(shared, "shared-admin");
+    }
+  }
 }
 
 TEST(JBALoginName, Filter) {

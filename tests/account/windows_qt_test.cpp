@@ -414,5 +414,111 @@ TEST_F(AccountQtTest, InputWindowAtPrintTime) {
             "pw1234");
 }
 
+// A user ID of 64 characters cannot be typed: the typing formatter refuses the 64th with a beep.
+// Above 32 characters OK asks "Warning69": Cancel keeps the window open, OK closes it and keeps
+// the whole user ID.
+TEST_F(AccountQtTest, InformationWindowUserIdLimitAndLongUserIdConfirmation) {
+  std::vector<std::unique_ptr<vq::host::PrintPanel>> panels;
+  host_ = std::make_unique<vq::host::TestHost>(
+      toolkit_, env_.WritePPD("*VQXAccountingSettings: \"Default00-Default\"\n"));
+  panels = factory_.PDEPanelsForType(vq::host::kPrintDialogPDEType, *host_);
+  ASSERT_FALSE(panels.empty());
+  auto* jba = dynamic_cast<JBAPDENT*>(panels.front().get());
+  ASSERT_NE(jba, nullptr);
+  std::string error;
+  ASSERT_TRUE(jba->restoreValuesAndReturnError(error)) << error;
+  JBAInfoWindow* info = jba->getjbaInfoWnd();
+  vq::ui::Container& w = *info->window();
+  QWidget* dialog = vq::ui::qt::NativeWidget(w);
+  const QString forty(40, QChar('u'));
+  std::vector<int> answers = {1, 0};  // Cancel first, then OK
+  toolkit_.setAlertAnswer([&](const vq::ui::Alert&) {
+    const int answer = answers.empty() ? 0 : answers.front();
+    if (!answers.empty()) answers.erase(answers.begin());
+    return answer;
+  });
+
+  QTimer::singleShot(0, [&] {
+    auto* source = Native<QComboBox>(w, 3000 + kWndUserIDList);
+    source->setCurrentIndex(1);  // a typed user ID
+    emit source->activated(1);
+    auto* field = Native<QLineEdit>(w, 3000 + kWndUserID);
+    ASSERT_NE(field, nullptr);
+    EXPECT_TRUE(field->isVisible());
+    field->setFocus();
+    const int beeps = toolkit_.beeps();
+    TypeChars(field, QString(63, QChar('a')));
+    EXPECT_EQ(toolkit_.beeps(), beeps);
+    TypeChars(field, "b");
+    EXPECT_EQ(field->text(), QString(63, QChar('a')));
+    EXPECT_EQ(toolkit_.beeps(), beeps + 1);
+
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Backspace);
+    TypeChars(field, forty);
+    EXPECT_EQ(field->text(), forty);
+    Press(w, 3000 + kWndOK);
+    EXPECT_EQ(LastAlert(),
+              "Some printers accept user IDs of up to 32 characters only. Use this "
+              "user ID?");
+    EXPECT_TRUE(dialog->isVisible());  // Cancel: still open
+    Save(dialog, "jba-user-window.png");
+    Press(w, 3000 + kWndOK);
+  });
+  EXPECT_EQ(info->ActivateWindow(), vq::ui::ModalResult::OK);
+  EXPECT_TRUE(answers.empty());
+  ASSERT_EQ(alerts_.size(), 2u);
+  ASSERT_TRUE(jba->shouldPrint());
+  EXPECT_EQ(Ticket(*host_->printSettings(), "JBAUserIDTextEditTicket"), forty.toStdString());
+}
+
+// The typing limits of the information window's fields per product: one character past the
+// limit is refused with a beep.
+TEST_F(AccountQtTest, InformationWindowLimitsFollowTheProduct) {
+  struct Case {
+    const char* name;
+    std::string ppd;
+    int field;
+    int limit;
+  } cases[] = {
+      {"billing ID, Default00", "*VQXAccountingSettings: \"Default00-Default\"\n", kWndStorageID,
+       24},
+      {"billing ID, Default01", "*VQXAccountingSettings: \"Default01-Default\"\n", kWndStorageID,
+       8},
+      {"user ID, Default01", "*VQXAccountingSettings: \"Default01-Default\"\n", kWndUserID, 63},
+      {"user ID, Corvid00 in OPS mode",
+       "*VQDeviceModel: \"Corvid\"\n*VQXAccountingSettings: \"Corvid00-OPS\"\n", kWndUserID, 32},
+      {"domain name", "*VQXAccountingSettings: \"Default00-Default\"\n", kWndDomain, 64},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    host_ = std::make_unique<vq::host::TestHost>(toolkit_, env_.WritePPD(c.ppd));
+    auto panels = factory_.PDEPanelsForType(vq::host::kPrintDialogPDEType, *host_);
+    ASSERT_FALSE(panels.empty());
+    auto* jba = dynamic_cast<JBAPDENT*>(panels.front().get());
+    ASSERT_NE(jba, nullptr);
+    std::string error;
+    ASSERT_TRUE(jba->restoreValuesAndReturnError(error)) << error;
+    JBAInfoWindow* info = jba->getjbaInfoWnd();
+    vq::ui::Container& w = *info->window();
+    QTimer::singleShot(0, [&] {
+      auto* source = Native<QComboBox>(w, 3000 + kWndUserIDList);
+      source->setCurrentIndex(1);
+      emit source->activated(1);
+      auto* field = Native<QLineEdit>(w, 3000 + c.field);
+      ASSERT_NE(field, nullptr);
+      EXPECT_TRUE(field->isVisible());
+      EXPECT_TRUE(field->isEnabled());
+      field->setFocus();
+      const int beeps = toolkit_.beeps();
+      TypeChars(field, QString(c.limit + 1, QChar('7')));
+      EXPECT_EQ(field->text(), QString(c.limit, QChar('7')));
+      EXPECT_EQ(toolkit_.beeps(), beeps + 1);
+      Press(w, 3000 + kWndCancel);
+    });
+    info->ActivateWindow();
+  }
+}
+
 }  // namespace
 }  // namespace accounttest

@@ -170,6 +170,9 @@ JBAInfoWindow::JBAInfoWindow(std::unique_ptr<vq::ui::Container> layout,
 vq::ui::ModalResult JBAInfoWindow::ActivateWindow() {
   if (!window()) return vq::ui::ModalResult::Aborted;
   ReInitializeUserPane();
+  // The rules of the lists and buttons compare with the last value shown: start them from the
+  // initial one, so that a remembered choice hides and disables its fields again at each opening.
+  SetUIDataToIniData();
   ResetCurrentControlStatus();
   SetCurrentValueToUI();
   InitializePaneConstrains();
