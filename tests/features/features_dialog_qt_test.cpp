@@ -6,11 +6,13 @@
 #include <sys/stat.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -176,6 +178,92 @@ TEST_F(FeaturesDialog, TheSeparatorWindowRunsOnQtAndItsPagesReachThePrintSetting
   EXPECT_EQ(
       host.printSettings()->GetValue("com.velmora.rk.jt.printsettings.pdf.ww.SeparatorPageTicket"),
       "2 10");
+}
+
+// The tab-margin window's tags in its layout.
+constexpr int kTabInchTextTag = 211;
+constexpr int kTabMMTextTag = 213;
+constexpr int kTabInchesRadioTag = 216;
+constexpr int kTabOKTag = 221;
+constexpr int kTabMarginSetupButtonTag = 101;
+
+TEST_F(FeaturesDialog, TheTabMarginWindowRunsOnQtAndItsLengthReachesThePrintSettings) {
+  auto dialog = Open();
+  const int tab = TabIndex(*dialog, "Production Features");
+  ASSERT_GE(tab, 0);
+  dialog->tabs()->setCurrentIndex(tab);
+  QWidget* page = dialog->tabs()->widget(tab);
+  QComboBox* pages = nullptr;
+  for (auto* combo : page->findChildren<QComboBox*>())
+    if (combo->count() == 10) pages = combo;
+  ASSERT_TRUE(pages);
+  pages->setCurrentIndex(9);  // advanced features
+  emit pages->activated(9);
+  auto* setup = ByTag<QPushButton>(page, kTabMarginSetupButtonTag);
+  ASSERT_TRUE(setup);
+  // The setup button waits for the panel's tab-margin switch.
+  EXPECT_FALSE(setup->isEnabled());
+  QCheckBox* shift = nullptr;
+  for (auto* box : page->findChildren<QCheckBox*>())
+    if (box->text() == "Tab Margin Shift") shift = box;
+  ASSERT_TRUE(shift);
+  shift->click();
+  ASSERT_TRUE(setup->isEnabled());
+  ASSERT_TRUE(setup->isVisible());
+  std::vector<std::string> alerts;
+  dialog->toolkit().setAlertAnswer([&](const vq::ui::Alert& alert) {
+    alerts.push_back(alert.informativeText);
+    return 0;
+  });
+  const QString dir = QStringLiteral(VQ_BINARY_DIR "/features-screens");
+  QDir().mkpath(dir);
+
+  // First run: 20 mm is refused on OK (the alert, the window stays), then Escape cancels.
+  bool stayedOpen = false;
+  QTimer::singleShot(0, [&] {
+    QWidget* window = QApplication::activeModalWidget();
+    ASSERT_TRUE(window);
+    auto* field = ByTag<QLineEdit>(window, kTabMMTextTag);
+    ASSERT_TRUE(field);
+    EXPECT_EQ(field->text(), "12.7");
+    EXPECT_EQ(ByTag<QLineEdit>(window, kTabInchTextTag)->text(), "0.50");
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, "2x0");  // the letter is refused as it is typed
+    EXPECT_EQ(field->text(), "20");
+    ByTag<QPushButton>(window, kTabOKTag)->click();
+    stayedOpen = window->isVisible();
+    QTest::keyClick(window, Qt::Key_Escape);
+  });
+  setup->click();
+  EXPECT_TRUE(stayedOpen);
+  ASSERT_EQ(alerts.size(), 1u);
+  EXPECT_EQ(alerts[0], "Enter a width from 0.0 to 15.0 mm, with at most one decimal.");
+
+  // Second run: inches, 0.25 typed: the hidden millimetre field follows; OK.
+  QTimer::singleShot(0, [&] {
+    QWidget* window = QApplication::activeModalWidget();
+    ASSERT_TRUE(window);
+    EXPECT_EQ(ByTag<QLineEdit>(window, kTabMMTextTag)->text(), "12.7");
+    ByTag<QRadioButton>(window, kTabInchesRadioTag)->click();
+    auto* field = ByTag<QLineEdit>(window, kTabInchTextTag);
+    ASSERT_TRUE(field->isVisible());
+    EXPECT_FALSE(ByTag<QLineEdit>(window, kTabMMTextTag)->isVisible());
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, "0.25");
+    EXPECT_EQ(ByTag<QLineEdit>(window, kTabMMTextTag)->text(), "6.4");
+    EXPECT_TRUE(window->grab().toImage().save(dir + "/features-tab-margin-window.png"));
+    ByTag<QPushButton>(window, kTabOKTag)->click();
+  });
+  setup->click();
+  EXPECT_EQ(alerts.size(), 1u);
+  auto& host = dialog->session()->host();
+  EXPECT_EQ(host.CheckAndSave().check, vq::dialog::PrintCheck::kPrint);
+  const std::string prefix = "com.velmora.rk.jt.printsettings.pdf.ww.";
+  EXPECT_EQ(host.printSettings()->GetValue(prefix + "TabMarginInchesShiftTicket"), "25");
+  EXPECT_EQ(host.printSettings()->GetValue(prefix + "TabMarginMMShiftTicket"), "64");
+  EXPECT_EQ(host.printSettings()->GetValue(prefix + "TabMarginInchesRadioTicket"), "1");
 }
 
 }  // namespace

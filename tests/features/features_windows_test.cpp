@@ -1,6 +1,7 @@
 // The Features panel's setup windows on the in-memory toolkit, opened from the panel as the user
 // opens them: the separator window's page list through OK, Cancel, Escape and Default, what it
-// writes to the print settings and the summary.
+// writes to the print settings and the summary; the tab-margin window's unit pair (typing,
+// steppers, unit radios, conversions) and its tickets.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -9,6 +10,7 @@
 
 #include "FeaturesTables.h"
 #include "PFSeparatorWnd.h"
+#include "PFTabMarginWnd.h"
 #include "PrintFeaturesPDE.h"
 #include "PrintFeaturesPlugin.h"
 #include "features_support.h"
@@ -189,6 +191,264 @@ TEST(SeparatorWindow, TheHelpButtonNamesItsPage) {
     }
   }
   EXPECT_EQ(window->window()->title(), "Separator Pages");
+}
+
+// ---- Tab margin ---------------------------------------------------------------------------------
+
+std::string FieldText(vq::ui::Window& w, int tag) {
+  return dynamic_cast<vq::ui::TextField*>(w.findByTag(tag))->text();
+}
+int StepperValue(vq::ui::Window& w, int tag) {
+  return dynamic_cast<vq::ui::Stepper*>(w.findByTag(tag))->value();
+}
+bool Hidden(vq::ui::Window& w, int tag) { return w.findByTag(tag)->isHidden(); }
+
+vq::ui::ModalResult OpenTabMargin(Dialog& dialog) {
+  return dialog.features->getTabMarginWnd()->ActivateWindow();
+}
+
+TEST(TabMarginWindow, TypedLengthsMoveTheSteppersAndTheOtherUnitAndReachTheTickets) {
+  const struct {
+    bool inches;
+    const char* typed;
+    int stepper;         // the typed unit's stepper
+    const char* hidden;  // the other unit's field
+    int hiddenStepper;
+  } cases[] =
+      {
+          {false, "12.7", 127, "0.50", 50}, {false, "15", 150, "0.59", 59},
+          {false, "0", 0, "0.00", 0},       {false, "6.4", 64, "0.25", 25},
+          {true, "0.25", 25, "6.4", 64},  // 0.25 x 25.4 x 10 = 63.5 in single precision: 64
+          {true, "0.5", 50, "12.7", 127},   {true, "0.59", 59, "15.0", 150},
+          {true, "0", 0, "0.0", 0},
+      };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    Dialog dialog;
+    dialog.Open();
+    ASSERT_TRUE(dialog.features->getTabMarginWnd());
+    const int field = c.inches ? 211 : 213, stepper = c.inches ? 212 : 214;
+    const int other = c.inches ? 213 : 211, otherStepper = c.inches ? 214 : 212;
+    dialog.toolkit.script([&](vq::ui::Window& w) {
+      EXPECT_FALSE(Hidden(w, 213));
+      EXPECT_TRUE(Hidden(w, 211));
+      if (c.inches) {
+        EXPECT_TRUE(mem::Click(w, 216));
+        EXPECT_TRUE(Hidden(w, 213));
+        EXPECT_TRUE(Hidden(w, 203));
+        EXPECT_FALSE(Hidden(w, 211));
+        EXPECT_FALSE(Hidden(w, 202));
+      }
+      EXPECT_TRUE(mem::Type(w, field, c.typed));
+      EXPECT_EQ(StepperValue(w, stepper), c.stepper);
+      EXPECT_EQ(FieldText(w, other), c.hidden);
+      EXPECT_EQ(StepperValue(w, otherStepper), c.hiddenStepper);
+      EXPECT_TRUE(mem::Click(w, kTabOKTag));
+    });
+    EXPECT_EQ(OpenTabMargin(dialog), vq::ui::ModalResult::OK);
+    EXPECT_TRUE(dialog.toolkit.alerts().empty());
+    EXPECT_TRUE(dialog.panel->shouldPrint());
+    const std::string own = std::to_string(c.stepper), converted = std::to_string(c.hiddenStepper);
+    EXPECT_EQ(dialog.Setting(kTabMarginMMShiftTicket), c.inches ? converted : own);
+    EXPECT_EQ(dialog.Setting(kTabMarginInchesShiftTicket), c.inches ? own : converted);
+    EXPECT_EQ(dialog.Setting(c.inches ? kTabMarginInchesTextTicket : kTabMarginMMTextTicket),
+              c.typed);
+    EXPECT_EQ(dialog.Setting(c.inches ? kTabMarginMMTextTicket : kTabMarginInchesTextTicket),
+              c.hidden);
+    EXPECT_EQ(dialog.Setting(kTabMarginInchesRadioTicket), c.inches ? "1" : "0");
+    EXPECT_EQ(dialog.Setting(kTabMarginMMRadioTicket), c.inches ? "0" : "1");
+  }
+}
+
+TEST(TabMarginWindow, RefusedNumbersKeepTheWindowOpenAndEscapeKeepsTheStoredLength) {
+  const struct {
+    bool inches;
+    const char* typed;
+    const char* message;
+  } cases[] = {
+      {false, "12.", "Message22b"},  {false, ".5", "Message22b"}, {false, "15.1", "Message22b"},
+      {false, "1.2.", "Message22b"}, {false, "20", "Message22b"}, {false, "", "Message22b"},
+      {true, "0.60", "Message22b2"}, {true, "1", "Message22b2"},  {true, ".5", "Message22b2"},
+      {true, "0.", "Message22b2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    Dialog dialog;
+    dialog.Open();
+    const int field = c.inches ? 211 : 213;
+    dialog.toolkit.script([&](vq::ui::Window& w) {
+      if (c.inches) {
+        EXPECT_TRUE(mem::Click(w, 216));
+      }
+      EXPECT_TRUE(mem::Type(w, field, c.typed));
+      EXPECT_TRUE(mem::Click(w, kTabOKTag));
+      EXPECT_TRUE(w.isRunningModal());
+      EXPECT_TRUE(w.findByTag(field)->hasFocus());
+      EXPECT_TRUE(mem::PressEscape(w));
+    });
+    EXPECT_EQ(OpenTabMargin(dialog), vq::ui::ModalResult::Cancel);
+    ASSERT_EQ(dialog.toolkit.alerts().size(), 1u);
+    EXPECT_EQ(dialog.toolkit.alerts()[0].informativeText,
+              dialog.features->GetPDEBundleRef()->LocalizedString(c.message));
+    EXPECT_TRUE(dialog.panel->shouldPrint());
+    EXPECT_EQ(dialog.Setting(kTabMarginMMShiftTicket), "127");
+    EXPECT_EQ(dialog.Setting(kTabMarginInchesShiftTicket), "50");
+    EXPECT_EQ(dialog.Setting(kTabMarginMMRadioTicket), "1");
+  }
+}
+
+TEST(TabMarginWindow, TooLongOrLetteredEditsAreRefusedAsTyped) {
+  Dialog dialog;
+  dialog.Open();
+  dialog.toolkit.script([&](vq::ui::Window& w) {
+    for (const char* typed : {"12.75", "1.2.3", "1a"}) {
+      EXPECT_FALSE(mem::Type(w, 213, typed)) << typed;
+    }
+    EXPECT_EQ(FieldText(w, 213), "12.7");
+    EXPECT_EQ(StepperValue(w, 214), 127);
+    EXPECT_TRUE(mem::PressEscape(w));
+  });
+  OpenTabMargin(dialog);
+  EXPECT_GE(dialog.toolkit.beeps(), 3);
+}
+
+TEST(TabMarginWindow, StepperClicksMoveTheFieldAndBeepAtTheLimits) {
+  Dialog dialog;
+  dialog.Open();
+  dialog.toolkit.script([&](vq::ui::Window& w) {
+    // The default 12.7 mm shows as 0.50 in.
+    EXPECT_EQ(FieldText(w, 213), "12.7");
+    EXPECT_EQ(FieldText(w, 211), "0.50");
+    EXPECT_TRUE(mem::StepDown(w, 214));
+    EXPECT_EQ(FieldText(w, 213), "12.6");
+    EXPECT_EQ(FieldText(w, 211), "0.50");  // 126 / 2.54 = 49.6
+    EXPECT_TRUE(mem::StepDown(w, 214));
+    EXPECT_TRUE(mem::StepDown(w, 214));
+    EXPECT_EQ(FieldText(w, 213), "12.4");
+    EXPECT_EQ(FieldText(w, 211), "0.49");
+    EXPECT_EQ(StepperValue(w, 212), 49);
+    EXPECT_EQ(dialog.toolkit.beeps(), 0);
+    // At the top and the bottom a click beeps and changes nothing.
+    EXPECT_TRUE(mem::Type(w, 213, "15"));
+    EXPECT_TRUE(mem::StepUp(w, 214));
+    EXPECT_EQ(dialog.toolkit.beeps(), 1);
+    EXPECT_EQ(FieldText(w, 213), "15");
+    EXPECT_EQ(StepperValue(w, 214), 150);
+    EXPECT_TRUE(mem::Type(w, 213, "0"));
+    EXPECT_TRUE(mem::StepDown(w, 214));
+    EXPECT_EQ(dialog.toolkit.beeps(), 2);
+    EXPECT_EQ(FieldText(w, 213), "0");
+    // Typing back a value a click replaced still moves the stepper.
+    EXPECT_TRUE(mem::StepUp(w, 214));
+    EXPECT_EQ(FieldText(w, 213), "0.1");
+    EXPECT_TRUE(mem::Type(w, 213, "0"));
+    EXPECT_EQ(StepperValue(w, 214), 0);
+    // An invalid field refuses the click with its message; the stepper stays.
+    EXPECT_TRUE(mem::Type(w, 213, "5."));
+    EXPECT_TRUE(mem::StepUp(w, 214));
+    EXPECT_EQ(dialog.toolkit.alerts().size(), 1u);
+    EXPECT_EQ(StepperValue(w, 214), 0);
+    EXPECT_EQ(FieldText(w, 213), "5.");
+    EXPECT_TRUE(mem::Type(w, 213, "7.5"));
+    EXPECT_TRUE(mem::Click(w, kTabOKTag));
+  });
+  EXPECT_EQ(OpenTabMargin(dialog), vq::ui::ModalResult::OK);
+  EXPECT_EQ(dialog.toolkit.beeps(), 2);
+  EXPECT_TRUE(dialog.panel->shouldPrint());
+  EXPECT_EQ(dialog.Setting(kTabMarginMMShiftTicket), "75");
+  EXPECT_EQ(dialog.Setting(kTabMarginMMTextTicket), "7.5");
+}
+
+TEST(TabMarginWindow, TheUnitRadioRefusesToSwitchFromAnInvalidField) {
+  Dialog dialog;
+  dialog.Open();
+  dialog.toolkit.script([&](vq::ui::Window& w) {
+    EXPECT_TRUE(mem::Type(w, 213, "20"));
+    EXPECT_TRUE(mem::Click(w, 216));
+    EXPECT_EQ(dynamic_cast<vq::ui::StateButton*>(w.findByTag(215))->state(), 1);
+    EXPECT_EQ(dynamic_cast<vq::ui::StateButton*>(w.findByTag(216))->state(), 0);
+    EXPECT_FALSE(Hidden(w, 213));
+    EXPECT_TRUE(Hidden(w, 211));
+    EXPECT_TRUE(mem::PressEscape(w));
+  });
+  OpenTabMargin(dialog);
+  ASSERT_EQ(dialog.toolkit.alerts().size(), 1u);
+  EXPECT_EQ(dialog.toolkit.alerts()[0].informativeText,
+            dialog.features->GetPDEBundleRef()->LocalizedString("Message22b"));
+}
+
+TEST(TabMarginWindow, CancelDefaultReopenAndTheSummary) {
+  Dialog dialog;
+  dialog.Open();
+  // Inches, 0.25, OK.
+  dialog.toolkit.script([&](vq::ui::Window& w) {
+    EXPECT_TRUE(mem::Click(w, 216));
+    EXPECT_TRUE(mem::Type(w, 211, "0.25"));
+    EXPECT_TRUE(mem::Click(w, kTabOKTag));
+  });
+  EXPECT_EQ(OpenTabMargin(dialog), vq::ui::ModalResult::OK);
+  // Reopened: inches still chosen; switched back and changed, then cancelled.
+  dialog.toolkit.script([&](vq::ui::Window& w) {
+    EXPECT_EQ(FieldText(w, 211), "0.25");
+    EXPECT_FALSE(Hidden(w, 211));
+    EXPECT_TRUE(Hidden(w, 213));
+    EXPECT_TRUE(mem::Click(w, 215));
+    EXPECT_EQ(FieldText(w, 213), "6.4");
+    EXPECT_TRUE(mem::Type(w, 213, "3"));
+    EXPECT_TRUE(mem::Click(w, kTabCancelTag));
+  });
+  EXPECT_EQ(OpenTabMargin(dialog), vq::ui::ModalResult::Cancel);
+  // The cancelled switch left nothing behind; Default brings back millimetres and 12.7.
+  dialog.toolkit.script([&](vq::ui::Window& w) {
+    EXPECT_EQ(FieldText(w, 211), "0.25");
+    EXPECT_FALSE(Hidden(w, 211));
+    EXPECT_TRUE(Hidden(w, 213));
+    EXPECT_TRUE(mem::PressEscape(w));
+  });
+  EXPECT_EQ(OpenTabMargin(dialog), vq::ui::ModalResult::Cancel);
+  std::string error;
+  dialog.panel->saveValuesAndReturnError(error);
+  EXPECT_EQ(dialog.Setting(kTabMarginInchesShiftTicket), "25");
+  // The summary names the length only while the panel's tab-margin switch is on.
+  const std::string title = dialog.features->GetPDEBundleRef()->LocalizedString("Tab Margin Text");
+  EXPECT_EQ(dialog.panel->summaryInfo().entries.count(title), 0u);
+  auto* row = dialog.features->FindRow<PFCheckBoxExt>("VQTabMarginShiftEx");
+  ASSERT_TRUE(row);
+  auto* box = dynamic_cast<vq::ui::StateButton*>(row->GetControlPtr());
+  box->setState(1);
+  box->performAction();
+  dialog.panel->saveValuesAndReturnError(error);
+  EXPECT_EQ(dialog.panel->summaryInfo().entries[title], "0.25 inch (0.00 - 0.59)");
+
+  dialog.toolkit.script([&](vq::ui::Window& w) {
+    EXPECT_TRUE(mem::Click(w, kTabDefaultTag));
+    EXPECT_EQ(FieldText(w, 213), "12.7");
+    EXPECT_EQ(FieldText(w, 211), "0.50");
+    EXPECT_FALSE(Hidden(w, 213));
+    EXPECT_TRUE(Hidden(w, 211));
+    EXPECT_TRUE(mem::Click(w, kTabOKTag));
+  });
+  EXPECT_EQ(OpenTabMargin(dialog), vq::ui::ModalResult::OK);
+  dialog.panel->saveValuesAndReturnError(error);
+  EXPECT_EQ(dialog.panel->summaryInfo().entries[title], "12.7 mm (0.0 - 15.0)");
+  EXPECT_EQ(dialog.Setting(kTabMarginMMShiftTicket), "127");
+  EXPECT_EQ(dialog.Setting(kTabMarginMMRadioTicket), "1");
+}
+
+TEST(TabMarginWindow, StoredTicketsAreShownAndItsSetupButtonShows) {
+  Dialog dialog;
+  dialog.host.printSettings()->SetValue(kTabMarginMMShiftTicket, "33", false);
+  dialog.host.printSettings()->SetValue(kTabMarginInchesShiftTicket, "13", false);
+  dialog.Open();
+  auto* button = dialog.features->GetPanelControl(&TabMarginSetupBtnCtrlID);
+  ASSERT_TRUE(button);
+  dialog.toolkit.script([&](vq::ui::Window& w) {
+    EXPECT_EQ(FieldText(w, 213), "3.3");
+    EXPECT_EQ(FieldText(w, 211), "0.13");
+    EXPECT_EQ(w.title(), "Tab Margin Shift");
+    EXPECT_TRUE(mem::PressEscape(w));
+  });
+  EXPECT_EQ(OpenTabMargin(dialog), vq::ui::ModalResult::Cancel);
 }
 
 }  // namespace

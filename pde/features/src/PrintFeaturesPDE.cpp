@@ -8,6 +8,7 @@
 
 #include "FeaturesResources.h"
 #include "PFSeparatorWnd.h"
+#include "PFTabMarginWnd.h"
 #include "pde/UtilityFunction.h"
 
 VQ_PDE_BEGIN
@@ -515,6 +516,12 @@ void PrintFeaturesPDENT::CreateAdvancedFeaturesControl(ppd_file_t* ppd, int page
   if (CheckPPDKeyIsExist(ppd, "VQTabMarginShiftEx")) {
     pfTabMarginCheckBoxPtr = addSwitch("VQTabMarginShiftEx", &TabMarginCheckboxIniData,
                                        &TabMarginShiftListCnstrnInfo, &TabMarginSwitchAccessInfo);
+    if (!tabMarginWnd_)
+      if (auto layout = LoadWindowLayout(kTabMarginWndNibName)) {
+        auto window = std::make_unique<PFTabMarginWnd>(std::move(layout), kTabMarginWndTitleKey);
+        tabMarginWnd_ = window.get();
+        RunTimeAddNewWindow(std::move(window));
+      }
     AddSetupButton<PFTabSetupButton>(pfTabMarginSetupButton, kShiftButtonTextKey, index, page);
     ++index;
   }
