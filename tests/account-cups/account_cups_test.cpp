@@ -1,15 +1,19 @@
 // Each print type through velmora-print with AccountPlugin loaded: the Print Type panel and its
 // setup windows driven as a user does on Qt's offscreen platform, the job printed to a private
 // cupsd on loopback whose queue has the sample account PPD, JobFilter run by the scheduler and an
-// AppSocket listener in place of the printer. jobstream-inspect reads what the printer got.
+// AppSocket listener in place of the printer. jobstream-inspect reads what the printer got. The
+// JBA panel's credentials go the same way, their passwords opened with the test printer's key.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimeEdit>
@@ -17,6 +21,9 @@
 
 #include <cups/cups.h>
 
+#include <algorithm>
+#include <array>
+#include <climits>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -24,6 +31,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,9 +40,11 @@
 #include "cups_server.h"
 #include "inspect.h"
 #include "plugin_folder.h"
+#include "secblobenc/secblobenc.h"
 #include "vq/dialog/destinations.h"
 #include "vq/dialog/job_options.h"
 #include "vq/dialog/print_dialog.h"
+#include "vq/identity.h"
 
 namespace {
 
@@ -179,8 +189,12 @@ class AccountPrint : public testing::Test {
 
   // The Print Type tab, made current as the user clicks it.
   static QWidget* PrintTypeTab(vq::dialog::PrintDialog& dialog) {
+    return Tab(dialog, "Print Type");
+  }
+
+  static QWidget* Tab(vq::dialog::PrintDialog& dialog, const QString& title) {
     for (int i = 0; i < dialog.tabs()->count(); ++i)
-      if (dialog.tabs()->tabText(i) == "Print Type") {
+      if (dialog.tabs()->tabText(i) == title) {
         dialog.tabs()->setCurrentIndex(i);
         return dialog.tabs()->widget(i);
       }
@@ -231,11 +245,12 @@ class AccountPrint : public testing::Test {
     EXPECT_EQ(list->currentText(), c.item);
   }
 
-  static std::map<std::string, std::string> JobAttributes(int job) {
+  // The job's attributes as `user` may read them.
+  static std::map<std::string, std::string> JobAttributes(int job, const char* user = kOwner) {
     ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
     const std::string uri = "ipp://localhost/jobs/" + std::to_string(job);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri.c_str());
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, kOwner);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, user);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
                  "all");
     std::map<std::string, std::string> attributes;
@@ -406,6 +421,389 @@ TEST_F(AccountPrint, EachPrintTypeReachesThePrinterAsTheFilterWritesIt) {
       else
         EXPECT_EQ(it->second, value) << name;
     }
+  }
+}
+
+// ---- Job authentication ---------------------------------------------------------------------
+
+// Tags of the JBA panel, its user window (3000 + field number) and its input window.
+constexpr int kJBADetailTag = 1002, kJBAInfoListTag = 1007;
+constexpr int kUserOK = 3001, kUserCancel = 3002, kUserCommonRadio = 3005, kUserIDSource = 3006;
+constexpr int kUserID = 3007, kUserPassword = 3009, kUserBillingID = 3013;
+constexpr int kUserBillingPassword = 3014, kUserPerJobRadio = 3017, kUserAccountID = 3018;
+constexpr int kInputOK = 4001, kInputCancel = 4002, kInputBillingRadio = 4009;
+constexpr int kInputUserID = 4006, kInputPassword = 4008, kInputBillingID = 4011;
+constexpr int kInputBillingPassword = 4013, kInputAccountID = 4017;
+// The masked twin of each input field that has one: only the shown twin is typed into.
+const std::map<int, int> kMaskedTwin = {
+    {kInputUserID, 4015}, {kInputBillingID, 4014}, {kInputAccountID, 4018}};
+
+struct JBACase {
+  const char* name;
+  int infoList;             // the information list's item: 1 user ID, 2 billing ID, 3 either
+  int printInfoList;        // the item chosen after the user window closed (0: unchanged)
+  bool perJob;              // the user window asks for the details when the job is printed
+  std::vector<Field> user;  // typed in the user window; each must be shown and enabled
+  bool byBillingID;         // the input window's billing-ID choice
+  std::vector<Field> input;
+  bool cancel;  // the input window answered with Cancel: nothing may print
+  // What the printer must get: owner, its password, account ID, billing ID (empty: no billing
+  // lines) and billing password; passwords as the printer's key opens them.
+  std::string owner, ownerPassword, account, billing, billingPassword;
+};
+
+// Every password the table types: none may appear in the clear, whichever row sent it.
+std::vector<std::string> TypedPasswords(std::span<const JBACase> cases) {
+  std::vector<std::string> passwords;
+  for (const auto& c : cases) {
+    for (const auto& f : c.user)
+      if (f.tag == kUserPassword || f.tag == kUserBillingPassword)
+        passwords.push_back(f.text.toStdString());
+    for (const auto& f : c.input)
+      if (f.tag == kInputPassword || f.tag == kInputBillingPassword)
+        passwords.push_back(f.text.toStdString());
+  }
+  return passwords;
+}
+
+// The compact address the panel records: "I" and 8 upper-case hex digits for IPv4, "6" and 32
+// lower-case ones for IPv6 (zone dropped); empty without an address.
+std::string CompactAddress(const std::optional<std::string>& address) {
+  if (!address) return "";
+  std::array<unsigned char, 16> bytes{};
+  const std::string text = address->substr(0, address->find('%'));
+  const bool v4 = inet_pton(AF_INET, text.c_str(), bytes.data()) == 1;
+  if (!v4 && inet_pton(AF_INET6, text.c_str(), bytes.data()) != 1) return "";
+  std::string out = v4 ? "I" : "6";
+  const char* digits = v4 ? "0123456789ABCDEF" : "0123456789abcdef";
+  for (std::size_t i = 0; i < (v4 ? 4u : 16u); ++i) {
+    out += digits[bytes[i] >> 4];
+    out += digits[bytes[i] & 0xF];
+  }
+  return out;
+}
+
+// A value that may be a stored password: Base64 of at least one cipher block.
+bool LooksLikeBase64(const std::string& text) {
+  return text.size() >= 24 && text.size() % 4 == 0 &&
+         text.find_first_not_of(
+             "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/=") ==
+             std::string::npos;
+}
+
+bool PrintableAscii(const std::string& text, std::size_t limit) {
+  return text.size() <= limit &&
+         std::all_of(text.begin(), text.end(), [](char ch) { return ch >= 0x20 && ch < 0x7F; });
+}
+
+std::string Value(const std::map<std::string, std::string>& attributes, const std::string& key) {
+  auto it = attributes.find(kTicketPrefix + key);
+  return it == attributes.end() ? "" : it->second;
+}
+
+int CountJobs() {
+  cups_job_t* jobs = nullptr;
+  const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, kQueue, 0, CUPS_WHICHJOBS_ALL);
+  cupsFreeJobs(count, jobs);
+  return count;
+}
+
+// Opens the user window with the detail button and fills it as the row says; false when a field
+// is missing or not usable, or OK refused (the window is cancelled then).
+bool FillUserWindow(QWidget* tab, const JBACase& c) {
+  auto* detail = ByTag<QPushButton>(tab, kJBADetailTag);
+  if (!detail || !detail->isEnabled()) return false;
+  bool filled = false;
+  QTimer::singleShot(0, [&] {
+    QWidget* window = QApplication::activeModalWidget();
+    if (!window) return;
+    auto* radio = ByTag<QRadioButton>(window, c.perJob ? kUserPerJobRadio : kUserCommonRadio);
+    bool found = radio && radio->isEnabled();
+    if (radio) radio->click();
+    for (const auto& f : c.user) {
+      if (f.tag == kUserID) {  // a typed user ID, not the login name
+        auto* source = ByTag<QComboBox>(window, kUserIDSource);
+        found = found && source;
+        if (source) {
+          source->setCurrentIndex(1);
+          emit source->activated(1);
+        }
+      }
+      auto* edit = ByTag<QLineEdit>(window, f.tag);
+      found = found && edit && edit->isVisible() && edit->isEnabled();
+      if (edit) edit->setText(f.text);
+      if (edit && (f.tag == kUserPassword || f.tag == kUserBillingPassword)) {
+        EXPECT_EQ(edit->echoMode(), QLineEdit::Password) << f.tag;
+      }
+    }
+    if (auto* ok = ByTag<QPushButton>(window, kUserOK)) ok->click();
+    filled = found && !window->isVisible();
+    if (window->isVisible())
+      if (auto* cancel = ByTag<QPushButton>(window, kUserCancel)) cancel->click();
+  });
+  detail->click();
+  QCoreApplication::processEvents();
+  return filled;
+}
+
+// Answers the input window the print opens: the row's fields, then OK or Cancel.
+void AnswerInputWindow(const JBACase& c, bool& answered) {
+  QWidget* window = QApplication::activeModalWidget();
+  if (!window) return;
+  bool found = true;
+  if (c.byBillingID) {
+    auto* radio = ByTag<QRadioButton>(window, kInputBillingRadio);
+    found = radio && radio->isVisible() && radio->isEnabled();
+    if (radio) radio->click();
+  }
+  for (const auto& f : c.input) {
+    auto* edit = ByTag<QLineEdit>(window, f.tag);
+    if (auto twin = kMaskedTwin.find(f.tag);
+        twin != kMaskedTwin.end() && edit && !edit->isVisible())
+      edit = ByTag<QLineEdit>(window, twin->second);
+    found = found && edit && edit->isVisible() && edit->isEnabled();
+    if (edit) {
+      edit->setText(f.text);
+      // A password field is masked whatever the format choice.
+      if (f.tag == kInputPassword || f.tag == kInputBillingPassword) {
+        EXPECT_EQ(edit->echoMode(), QLineEdit::Password) << f.tag;
+      }
+    }
+  }
+  auto* button = ByTag<QPushButton>(window, c.cancel ? kInputCancel : kInputOK);
+  if (button) button->click();
+  answered = found && button && !window->isVisible();
+  if (window->isVisible())
+    if (auto* cancel = ByTag<QPushButton>(window, kInputCancel)) cancel->click();
+}
+
+TEST_F(AccountPrint, JBACredentialsReachThePrinterOnlyEncryptedForItsKey) {
+  // The sample PPD prompts for "User ID and Account ID"; the information list picks the case:
+  // item 3 lets every field through, item 1 leaves the billing side out, item 2 the user side.
+  // Rows that switch the list after filling the window check that what was typed but left out
+  // never reaches the printer.
+  const JBACase cases[] = {
+      {"user window, every field",
+       3,
+       0,
+       false,
+       {{kUserID, "u-alice7"},
+        {kUserPassword, "Pw-4711x"},
+        {kUserAccountID, "ACC-31"},
+        {kUserBillingID, "B-42"},
+        {kUserBillingPassword, "86420975"}},
+       false,
+       {},
+       false,
+       "u-alice7",
+       "Pw-4711x",
+       "ACC-31",
+       "B-42",
+       "86420975"},
+      {"user window, then user ID fixed: the typed billing ID is left out",
+       3,
+       1,
+       false,
+       {{kUserID, "u-bob8"},
+        {kUserPassword, "Pw-5822y"},
+        {kUserAccountID, "ACC-32"},
+        {kUserBillingID, "B-43"},
+        {kUserBillingPassword, "75319864"}},
+       false,
+       {},
+       false,
+       "u-bob8",
+       "Pw-5822y",
+       "ACC-32",
+       "",
+       ""},
+      {"user window, then billing ID fixed: the typed user and password are left out",
+       3,
+       2,
+       false,
+       {{kUserID, "u-dan4"},
+        {kUserPassword, "Pw-6933w"},
+        {kUserAccountID, "ACC-33"},
+        {kUserBillingID, "B-77"},
+        {kUserBillingPassword, "24680135"}},
+       false,
+       {},
+       false,
+       "UnknownUser",
+       "",
+       "",
+       "B-77",
+       "24680135"},
+      {"input window by user, OK",
+       3,
+       0,
+       true,
+       {},
+       false,
+       {{kInputUserID, "u-carol9"}, {kInputPassword, "In-6933z"}, {kInputAccountID, "ACC-58"}},
+       false,
+       "u-carol9",
+       "In-6933z",
+       "ACC-58",
+       "",
+       ""},
+      {"input window by billing ID, OK",
+       3,
+       0,
+       true,
+       {},
+       true,
+       {{kInputBillingID, "B-in5"}, {kInputBillingPassword, "97531086"}},
+       false,
+       "UnknownUser",
+       "",
+       "",
+       "B-in5",
+       "97531086"},
+      {"input window, Cancel",
+       3,
+       0,
+       true,
+       {},
+       false,
+       {{kInputUserID, "u-never"}, {kInputPassword, "Nv-1357q"}},
+       true,
+       "",
+       "",
+       "",
+       "",
+       ""},
+  };
+  const auto passwords = TypedPasswords(cases);
+  const std::string privateKey = ReadAll(VQ_PRINTER_PRIVATE_KEY);
+  ASSERT_FALSE(privateKey.empty());
+  const auto& seeds = secblobenc::BuiltinStorageSeeds();
+
+  // The host identity the panel must record with every job.
+  const std::string computer = vq::identity::ComputerName();
+  std::array<char, HOST_NAME_MAX + 1> host{};
+  ASSERT_EQ(gethostname(host.data(), host.size() - 1), 0);
+  const std::string address = CompactAddress(vq::identity::PrimaryAddress());
+
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    alerts_.clear();
+    auto dialog = OpenDialog(kQueue);
+    ASSERT_TRUE(dialog->session()) << (log_.empty() ? "" : log_.back());
+    std::vector<std::string> panelAlerts;
+    dialog->toolkit().setAlertObserver([&](const vq::ui::Alert& a) {
+      panelAlerts.push_back(a.message + " " + a.informativeText);
+    });
+    QWidget* tab = Tab(*dialog, "Job Authentication");
+    ASSERT_TRUE(tab) << "no Job Authentication tab";
+    auto* infoList = ByTag<QComboBox>(tab, kJBAInfoListTag);
+    ASSERT_TRUE(infoList && infoList->isVisible()) << "no information list";
+    infoList->setCurrentIndex(c.infoList - 1);
+    emit infoList->activated(c.infoList - 1);
+    ASSERT_TRUE(FillUserWindow(tab, c)) << "the user window lacks a field or refused OK";
+    if (c.printInfoList) {
+      infoList->setCurrentIndex(c.printInfoList - 1);
+      emit infoList->activated(c.printInfoList - 1);
+    }
+
+    const int jobsBefore = CountJobs();
+    bool answered = !c.perJob;
+    if (c.perJob) QTimer::singleShot(0, [&] { AnswerInputWindow(c, answered); });
+    QTest::mouseClick(dialog->printButton(), Qt::LeftButton);
+    QCoreApplication::processEvents();  // the timer, had no window opened
+    EXPECT_TRUE(answered) << "the input window did not open, lacks a field or refused OK; "
+                          << (panelAlerts.empty() ? "" : panelAlerts.back());
+
+    if (c.cancel) {
+      // Refused: the dialog stays open, the scheduler has no new job, the printer gets nothing.
+      EXPECT_EQ(dialog->lastJobId(), 0);
+      EXPECT_TRUE(dialog->isVisible());
+      EXPECT_EQ(CountJobs(), jobsBefore);
+      EXPECT_FALSE(listener_->Next(2).has_value());
+      continue;
+    }
+    const int job = dialog->lastJobId();
+    ASSERT_GT(job, 0) << (alerts_.empty() ? "" : alerts_.back());
+    ASSERT_TRUE(WaitForJob(job, 60)) << server_->Log();
+    const auto stream = listener_->Next(30);
+    ASSERT_TRUE(stream.has_value()) << "nothing reached the printer";
+
+    const std::string streamPath = server_->root() + "/jba-job.bin";
+    std::ofstream(streamPath, std::ios::binary) << *stream;
+    std::string verdict;
+    EXPECT_EQ(server_->Client({JOBSTREAM_INSPECT_PATH, "--key", VQ_PRINTER_PRIVATE_KEY, streamPath},
+                              &verdict),
+              0)
+        << verdict;
+    const auto result = jobstream::Inspect(*stream, privateKey);
+    ASSERT_TRUE(result.ok) << result.defect;
+    const auto& report = result.report;
+
+    EXPECT_EQ(report.Attr("JOAU"), c.owner);
+    EXPECT_EQ(report.UText("UJAU"), c.owner);
+    EXPECT_EQ(report.Attr("DAID"), c.account);
+    // Passwords are key-transport blobs that open to exactly what was typed.
+    if (c.ownerPassword.empty()) {
+      EXPECT_EQ(report.Attr("JOEP"), "");
+    } else {
+      ASSERT_TRUE(report.secrets.count("JOEP"));
+      EXPECT_EQ(report.secrets.at("JOEP"), c.ownerPassword);
+    }
+    if (c.billing.empty()) {
+      EXPECT_FALSE(report.Has("ACID"));
+      EXPECT_FALSE(report.Has("UACI"));
+      EXPECT_FALSE(report.Has("ACEP"));
+    } else {
+      EXPECT_EQ(report.Attr("ACID"), c.billing);
+      EXPECT_EQ(report.UText("UACI"), c.billing);
+      ASSERT_TRUE(report.secrets.count("ACEP"));
+      EXPECT_EQ(report.secrets.at("ACEP"), c.billingPassword);
+    }
+    // No password in the clear anywhere in what the printer got.
+    for (const auto& password : passwords)
+      EXPECT_EQ(stream->find(password), std::string::npos) << password;
+
+    // The owner's view: the dialog sent the passwords in their storage form (never the typed
+    // text), which the filter re-encrypted rather than passing on.
+    const auto attributes = JobAttributes(job);
+    std::vector<std::string> sent;
+    for (const auto& key : vq::dialog::CredentialKeys()) {
+      auto it = attributes.find(key);
+      if (it == attributes.end() || it->second.empty()) continue;
+      EXPECT_EQ(stream->find(it->second), std::string::npos) << key;
+      if (auto opened = secblobenc::StorageDecryptText(it->second, seeds)) sent.push_back(*opened);
+    }
+    for (const auto& typed : {c.ownerPassword, c.billingPassword})
+      if (!typed.empty()) {
+        EXPECT_NE(std::find(sent.begin(), sent.end(), typed), sent.end()) << typed;
+      }
+    for (const auto& [name, value] : attributes)
+      for (const auto& password : passwords)
+        EXPECT_EQ(value.find(password), std::string::npos) << name;
+
+    // Another user reads neither the passwords nor anything that opens to one.
+    for (const auto& [name, value] : JobAttributes(job, "mallory")) {
+      for (const auto& password : passwords) {
+        EXPECT_EQ(value.find(password), std::string::npos) << name;
+        if (LooksLikeBase64(value)) {
+          EXPECT_NE(secblobenc::StorageDecryptText(value, seeds).value_or(""), password) << name;
+        }
+      }
+    }
+
+    // The host identity: the computer name goes to the printer, host name and address stay in
+    // the job's settings, the address written even when empty so no earlier value survives.
+    const std::string computerKey = Value(attributes, "JBAMacHostNameStringTicket");
+    EXPECT_FALSE(computerKey.empty());
+    EXPECT_EQ(report.Attr("CNAM"), computerKey);
+    EXPECT_EQ(report.UText("UCNA"), computerKey);
+    if (PrintableAscii(computer, 32) && computer.find_first_not_of(' ') != std::string::npos) {
+      EXPECT_EQ(computerKey, computer);
+    }
+    if (PrintableAscii(host.data(), 64)) {
+      EXPECT_EQ(Value(attributes, "JBAHostNameStringTicket"), host.data());
+    }
+    EXPECT_EQ(Value(attributes, "JBAIPAddressStringTicket"), address);
   }
 }
 
