@@ -12,6 +12,7 @@
 
 #include "vq/dialog/job_file.h"
 #include "vq/dialog/presets.h"
+#include "vq/prefs/settings_store.h"
 
 namespace vq::dialog {
 namespace {
@@ -40,8 +41,10 @@ void ReadStandard(const OptionList& options, StandardSettings& standard) {
 
 std::unique_ptr<DialogSession> DialogSession::ForDestination(
     const Destination& dest, const OptionList& cliOptions, ui::Toolkit& toolkit,
-    const std::vector<std::unique_ptr<Plugin>>& plugins, DialogHost::Log log, std::string& error) {
+    const std::vector<std::unique_ptr<Plugin>>& plugins, DialogHost::Log log, std::string& error,
+    const std::string& rememberedFile) {
   std::unique_ptr<DialogSession> session(new DialogSession());
+  session->rememberedFile_ = rememberedFile;
   session->queue_ = dest.queue;
   std::string why;
   session->file_ = FetchPpd(dest.queue, why);
@@ -60,8 +63,10 @@ std::unique_ptr<DialogSession> DialogSession::ForDestination(
 
 std::unique_ptr<DialogSession> DialogSession::ForPpdFile(
     const std::string& path, const OptionList& cliOptions, ui::Toolkit& toolkit,
-    const std::vector<std::unique_ptr<Plugin>>& plugins, DialogHost::Log log, std::string& error) {
+    const std::vector<std::unique_ptr<Plugin>>& plugins, DialogHost::Log log, std::string& error,
+    const std::string& rememberedFile) {
   std::unique_ptr<DialogSession> session(new DialogSession());
+  session->rememberedFile_ = rememberedFile;
   session->ppd_ = PpdModel::Open(path, error);
   if (!session->ppd_) return nullptr;
   session->ppdPath_ = path;
@@ -80,8 +85,19 @@ void DialogSession::Start(const OptionList& base, ui::Toolkit& toolkit,
   base_ = base;
   ReadStandard(base_, standard_);
   if (ppd_) ppd_->MarkOptions(base_);
+  log_ = log;
   host_ = std::make_unique<DialogHost>(toolkit, ppd_.get(), queue_, std::move(log));
+  // Remembered values go into the settings before the panels restore from them.
+  if (!rememberedFile_.empty())
+    prefs::SettingsBackedStore(rememberedFile_).LoadInto(*host_->printSettings());
   host_->AddPanels(plugins);
+}
+
+void DialogSession::KeepRemembered() {
+  if (rememberedFile_.empty()) return;
+  std::string error;
+  if (!prefs::SettingsBackedStore(rememberedFile_).SaveFrom(*host_->printSettings(), error) && log_)
+    log_("the panels' remembered values were not kept: " + error);
 }
 
 std::vector<std::string> DialogSession::StandardOptionKeys() const {
@@ -103,6 +119,7 @@ PrintOutcome DialogSession::CheckFor(host::DestinationType destination) {
   if (check.check == PrintCheck::kRefused) return {PrintStatus::kRefused, 0, check.panel};
   if (check.check == PrintCheck::kFailed)
     return {PrintStatus::kFailed, 0, check.panel + ": " + check.message};
+  KeepRemembered();
   return {PrintStatus::kSubmitted, 0, {}};
 }
 
@@ -165,6 +182,7 @@ PrintOutcome DialogSession::SavePreset(const std::string& lpoptions, const std::
   const PrintCheckResult saved = host_->SaveValues();
   if (saved.check != PrintCheck::kPrint)
     return {PrintStatus::kFailed, 0, saved.panel + ": " + saved.message};
+  KeepRemembered();
   if (!vq::dialog::SavePreset(lpoptions, queue_, name, PresetOptions(JobOptions(), keepCredentials),
                               error))
     return {PrintStatus::kFailed, 0, error};

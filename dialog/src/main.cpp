@@ -19,6 +19,7 @@
 #include "vq/dialog/ppd_model.h"
 #include "vq/dialog/print_dialog.h"
 #include "vq/dialog/remembered.h"
+#include "vq/prefs/prefs.h"
 
 namespace {
 
@@ -85,6 +86,7 @@ int main(int argc, char** argv) {
 
   vq::dialog::DialogSetup setup;
   setup.options = line->options;
+  setup.rememberedValuesFile = vq::prefs::DefaultLocations().userFile;
   vq::dialog::TempFile spool;
   if (line->documents.empty()) {
     if (::isatty(0)) return Fail("no document given and standard input is a terminal");

@@ -88,8 +88,8 @@ PrintDialog::PrintDialog(DialogSetup setup, std::vector<std::unique_ptr<Plugin>>
     ui_->destinationCombo->addItem(tr("PPD file %1").arg(Q(setup_.ppdFile)));
     ui_->destinationCombo->setEnabled(false);
     std::string error;
-    session_ =
-        DialogSession::ForPpdFile(setup_.ppdFile, setup_.options, toolkit_, plugins_, log_, error);
+    session_ = DialogSession::ForPpdFile(setup_.ppdFile, setup_.options, toolkit_, plugins_, log_,
+                                         error, setup_.rememberedValuesFile);
     if (!session_) log_(error);
     showSession();
     return;
@@ -119,7 +119,8 @@ bool PrintDialog::chooseDestination(int index) {
   std::string error;
   Destination dest = setup_.destinations[index];
   dest.options.insert(dest.options.begin(), setup_.remembered.begin(), setup_.remembered.end());
-  session_ = DialogSession::ForDestination(dest, setup_.options, toolkit_, plugins_, log_, error);
+  session_ = DialogSession::ForDestination(dest, setup_.options, toolkit_, plugins_, log_, error,
+                                           setup_.rememberedValuesFile);
   if (!session_) {
     log_(error);
     report(QMessageBox::Warning, tr("The printer's options cannot be read."), Q(error));

@@ -25,6 +25,7 @@
 #include "vq/dialog/bundle_translator.h"
 #include "vq/dialog/job_file.h"
 #include "vq/dialog/print_dialog.h"
+#include "vq/prefs/prefs.h"
 
 namespace vq::dialog {
 namespace {
@@ -292,6 +293,44 @@ TEST_F(DialogWindow, PreviewOpensThePdfTheFilterMadeAndAJobFileIsSaved) {
   EXPECT_FALSE(dialog->saveJobFileTo(saved));
   ASSERT_EQ(alerts.size(), 1u);
   EXPECT_NE(alerts[0].find("no printer key"), std::string::npos) << alerts[0];
+  ::unsetenv(kJobFilterVariable);
+}
+
+// The panels' remembered values ("...Reference" keys) outlive the dialog: kept in the user's
+// preference file after a job file is saved, and in the next dialog's settings before the panels
+// restore; never in the job's options.
+TEST_F(DialogWindow, RememberedValuesReachTheNextDialog) {
+  const std::string filter = folder_.path() / "filter";
+  folder_.Write("filter", "#!/bin/sh\ncat \"$6\"\n", 0755);
+  folder_.Write("doc.pdf", "%PDF-1.4\n%%EOF\n", 0644);
+  ::setenv(kJobFilterVariable, filter.c_str(), 1);
+  folder_.Add(VQ_TEST_PLUGIN, "a-test.so");
+  const std::string remembered = folder_.path() / "preferences";
+  const std::string key = "com.velmora.rk.jt.printsettings.pdf.ww.PrintTypePasswordReference";
+  auto open = [&] {
+    DialogSetup setup;
+    setup.ppdFile = VQ_DIALOG_FIXTURES "/dialog-test.ppd";
+    setup.documents = {folder_.path() / "doc.pdf"};
+    setup.title = "doc.pdf";
+    setup.rememberedValuesFile = remembered;
+    return std::make_unique<PrintDialog>(setup, LoadPlugins(PluginFolders()).plugins,
+                                         [this](const std::string& m) { log_.push_back(m); });
+  };
+  {
+    auto first = open();
+    EXPECT_FALSE(first->session()->host().printSettings()->GetValue(key));
+    ASSERT_TRUE(first->saveJobFileTo(QString::fromStdString(folder_.path() / "job.prn")));
+  }
+  std::string error;
+  auto stored = vq::prefs::PreferenceFile::ReadFile(remembered, error);
+  ASSERT_TRUE(stored) << error;
+  EXPECT_EQ(stored->at(key), "4711");
+  EXPECT_EQ(stored->count("com.velmora.rk.jt.printsettings.pdf.ww.PrintTypeTicketKey"), 0u);
+
+  auto second = open();
+  EXPECT_EQ(second->session()->host().printSettings()->GetValue(key), "4711");
+  for (const auto& [name, value] : second->session()->JobOptions())
+    EXPECT_EQ(name.find("Reference"), std::string::npos) << name;
   ::unsetenv(kJobFilterVariable);
 }
 

@@ -28,14 +28,19 @@ struct PrintOutcome {
 class DialogSession {
  public:
   // The queue's PPD comes from the scheduler; a queue without one gets the standard settings
-  // only. `cliOptions` are applied after the destination's saved options.
+  // only. `cliOptions` are applied after the destination's saved options. With a
+  // `rememberedFile` (the user's preference file), the panels' remembered values ("...Reference"
+  // keys) are loaded from it before the panels restore, and kept there after every print, job
+  // file, preview or preset; without one they last as long as the session.
   static std::unique_ptr<DialogSession> ForDestination(
       const Destination& dest, const OptionList& cliOptions, ui::Toolkit& toolkit,
-      const std::vector<std::unique_ptr<Plugin>>& plugins, DialogHost::Log log, std::string& error);
+      const std::vector<std::unique_ptr<Plugin>>& plugins, DialogHost::Log log, std::string& error,
+      const std::string& rememberedFile = {});
   // A PPD file without a queue: its options can be looked at and set, not printed.
   static std::unique_ptr<DialogSession> ForPpdFile(
       const std::string& path, const OptionList& cliOptions, ui::Toolkit& toolkit,
-      const std::vector<std::unique_ptr<Plugin>>& plugins, DialogHost::Log log, std::string& error);
+      const std::vector<std::unique_ptr<Plugin>>& plugins, DialogHost::Log log, std::string& error,
+      const std::string& rememberedFile = {});
   ~DialogSession();
 
   const std::string& queue() const { return queue_; }  // empty for a PPD file
@@ -67,6 +72,8 @@ class DialogSession {
  private:
   DialogSession() = default;
   PrintOutcome CheckFor(host::DestinationType destination);
+  // Stores the panels' remembered values in the remembered file, when there is one.
+  void KeepRemembered();
   void Start(const OptionList& base, ui::Toolkit& toolkit,
              const std::vector<std::unique_ptr<Plugin>>& plugins, DialogHost::Log log);
 
@@ -77,6 +84,8 @@ class DialogSession {
   std::unique_ptr<DialogHost> host_;  // after the PPD: panels go before the PPD is closed
   StandardSettings standard_;
   OptionList base_;
+  std::string rememberedFile_;
+  DialogHost::Log log_;
 };
 
 }  // namespace vq::dialog

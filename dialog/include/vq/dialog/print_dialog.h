@@ -46,6 +46,9 @@ struct DialogSetup {
   std::string title;  // the job's title
   // Remembered standard settings, applied before the destination's own options.
   OptionList remembered;
+  // The user's preference file that keeps the panels' remembered values between dialogs; empty:
+  // they last as long as the dialog (tests).
+  std::string rememberedValuesFile;
   // Told the destination ("QUEUE[/INSTANCE]") and standard settings of every job sent.
   std::function<void(const std::string& destination, const StandardSettings& standard)> onPrinted;
 };
