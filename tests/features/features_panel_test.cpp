@@ -242,7 +242,8 @@ TEST(FeaturesPages, TheSamplePPDGivesPagesOfEveryKind) {
   EXPECT_FALSE(dialog.Control(SeparatorSetupBtnCtrlID)->GetControlPtr()->isHidden());
   pages->selectIndex(9);
   pages->performAction();
-  EXPECT_TRUE(dialog.Control(OffsetStackingSetupBtnCtrlID)->GetControlPtr()->isHidden());
+  EXPECT_FALSE(dialog.Control(OffsetStackingSetupBtnCtrlID)->GetControlPtr()->isHidden());
+  EXPECT_FALSE(dialog.Control(NumInSequenceSetupBtnCtrlID)->GetControlPtr()->isHidden());
 
   // Rows sit where the row formula puts them.
   auto frame = staple->GetControlPtr()->frame();

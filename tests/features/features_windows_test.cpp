@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "FeaturesTables.h"
+#include "PFNumInSequenceWnd.h"
 #include "PFSeparatorWnd.h"
+#include "PFSetupButton.h"
 #include "PFTabMarginWnd.h"
 #include "PrintFeaturesPDE.h"
 #include "PrintFeaturesPlugin.h"
@@ -449,6 +451,268 @@ TEST(TabMarginWindow, StoredTicketsAreShownAndItsSetupButtonShows) {
     EXPECT_TRUE(mem::PressEscape(w));
   });
   EXPECT_EQ(OpenTabMargin(dialog), vq::ui::ModalResult::Cancel);
+}
+
+// ---- The count windows: number in sequence, offset per pages, offset per copies -------------
+
+struct CountWindow {
+  const char* name;
+  PopupWinInPanel* (PrintFeaturesPDENT::*window)();
+  int field, stepper;
+  WndButtonTags buttons;
+  const char* textTicket;
+  const char* arrowTicket;
+  const char* message;
+  int minimum, maximum, defaultValue;
+};
+const CountWindow kCountWindows[] = {
+    {"number in sequence", &PrintFeaturesPDENT::getNumInSeqWnd, 612, 613, kNumInSeqButtonTags,
+     kNumInSequenceTextTicket, kNumInSequenceArrowTicket, "Message22k", 1, 254, 3},
+    {"offset per pages", &PrintFeaturesPDENT::getOffsetStackingPagesWnd, 602, 603,
+     kOffsetPagesButtonTags, kOffsetStackingPagesTextTicket, kOffsetStackingPagesArrowTicket,
+     "Message22l", 2, 65000, 2},
+    {"offset per copies", &PrintFeaturesPDENT::getOffsetStackingUnitsWnd, 702, 703,
+     kOffsetUnitsButtonTags, kOffsetStackingUnitsTextTicket, kOffsetStackingUnitsArrowTicket,
+     "Message22m", 2, 9999, 2},
+};
+
+vq::ui::ModalResult OpenCount(Dialog& dialog, const CountWindow& c) {
+  return (dialog.features->*c.window)()->ActivateWindow();
+}
+
+TEST(CountWindows, NumbersAcceptedOnOKReachBothTickets) {
+  const struct {
+    int window;
+    const char* typed;
+  } cases[] = {
+      {0, "1"}, {0, "254"}, {0, "17"}, {1, "65000"}, {1, "2"}, {1, "300"}, {2, "9999"}, {2, "2"},
+  };
+  for (const auto& row : cases) {
+    const CountWindow& c = kCountWindows[row.window];
+    SCOPED_TRACE(std::string(c.name) + " " + row.typed);
+    Dialog dialog;
+    dialog.Open();
+    ASSERT_TRUE((dialog.features->*c.window)());
+    dialog.toolkit.script([&](vq::ui::Window& w) {
+      EXPECT_EQ(FieldText(w, c.field), std::to_string(c.defaultValue));
+      EXPECT_TRUE(mem::Type(w, c.field, row.typed));
+      EXPECT_EQ(StepperValue(w, c.stepper), std::stoi(row.typed));
+      EXPECT_TRUE(mem::Click(w, c.buttons.ok));
+    });
+    EXPECT_EQ(OpenCount(dialog, c), vq::ui::ModalResult::OK);
+    EXPECT_TRUE(dialog.toolkit.alerts().empty());
+    EXPECT_TRUE(dialog.panel->shouldPrint());
+    EXPECT_EQ(dialog.Setting(c.textTicket), row.typed);
+    EXPECT_EQ(dialog.Setting(c.arrowTicket), row.typed);
+  }
+}
+
+TEST(CountWindows, RefusedNumbersKeepTheWindowOpenWithTheirMessage) {
+  const struct {
+    int window;
+    const char* typed;
+  } cases[] = {
+      {0, "0"},     {0, "255"}, {0, "999"}, {0, ""}, {1, "1"}, {1, "65001"},
+      {1, "99999"}, {1, "0"},   {2, "1"},   {2, ""}, {2, "0"},
+  };
+  for (const auto& row : cases) {
+    const CountWindow& c = kCountWindows[row.window];
+    SCOPED_TRACE(std::string(c.name) + " '" + row.typed + "'");
+    Dialog dialog;
+    dialog.Open();
+    dialog.toolkit.script([&](vq::ui::Window& w) {
+      EXPECT_TRUE(mem::Type(w, c.field, row.typed));
+      EXPECT_TRUE(mem::Click(w, c.buttons.ok));
+      EXPECT_TRUE(w.isRunningModal());
+      EXPECT_TRUE(w.findByTag(c.field)->hasFocus());
+      EXPECT_TRUE(mem::PressEscape(w));
+    });
+    EXPECT_EQ(OpenCount(dialog, c), vq::ui::ModalResult::Cancel);
+    ASSERT_EQ(dialog.toolkit.alerts().size(), 1u);
+    EXPECT_EQ(dialog.toolkit.alerts()[0].informativeText,
+              dialog.features->GetPDEBundleRef()->LocalizedString(c.message));
+    EXPECT_TRUE(dialog.panel->shouldPrint());
+    EXPECT_EQ(dialog.Setting(c.arrowTicket), std::to_string(c.defaultValue));
+  }
+}
+
+TEST(CountWindows, TooLongOrLetteredEditsAreRefusedAsTyped) {
+  const struct {
+    int window;
+    const char* typed;
+  } cases[] = {{0, "1000"}, {0, "1a"}, {0, "-1"}, {1, "100000"}, {2, "10000"}, {2, "2.5"}};
+  for (const auto& row : cases) {
+    const CountWindow& c = kCountWindows[row.window];
+    SCOPED_TRACE(std::string(c.name) + " " + row.typed);
+    Dialog dialog;
+    dialog.Open();
+    dialog.toolkit.script([&](vq::ui::Window& w) {
+      EXPECT_FALSE(mem::Type(w, c.field, row.typed));
+      EXPECT_EQ(FieldText(w, c.field), std::to_string(c.defaultValue));
+      EXPECT_EQ(StepperValue(w, c.stepper), c.defaultValue);
+      EXPECT_TRUE(mem::PressEscape(w));
+    });
+    OpenCount(dialog, c);
+    EXPECT_GE(dialog.toolkit.beeps(), 1);
+  }
+}
+
+TEST(CountWindows, StepperClicksMoveTheFieldAndBeepAtTheLimits) {
+  for (const CountWindow& c : kCountWindows) {
+    SCOPED_TRACE(c.name);
+    Dialog dialog;
+    dialog.Open();
+    dialog.toolkit.script([&](vq::ui::Window& w) {
+      EXPECT_TRUE(mem::StepUp(w, c.stepper));
+      EXPECT_EQ(FieldText(w, c.field), std::to_string(c.defaultValue + 1));
+      EXPECT_TRUE(mem::Type(w, c.field, std::to_string(c.maximum)));
+      EXPECT_TRUE(mem::StepUp(w, c.stepper));
+      EXPECT_EQ(dialog.toolkit.beeps(), 1);
+      EXPECT_EQ(FieldText(w, c.field), std::to_string(c.maximum));
+      EXPECT_TRUE(mem::Type(w, c.field, std::to_string(c.minimum)));
+      EXPECT_TRUE(mem::StepDown(w, c.stepper));
+      EXPECT_EQ(dialog.toolkit.beeps(), 2);
+      EXPECT_EQ(FieldText(w, c.field), std::to_string(c.minimum));
+      EXPECT_TRUE(mem::StepUp(w, c.stepper));
+      EXPECT_EQ(FieldText(w, c.field), std::to_string(c.minimum + 1));
+      // An invalid field refuses the click with its message.
+      EXPECT_TRUE(mem::Type(w, c.field, "0"));
+      EXPECT_TRUE(mem::StepUp(w, c.stepper));
+      EXPECT_EQ(dialog.toolkit.alerts().size(), 1u);
+      EXPECT_EQ(FieldText(w, c.field), "0");
+      EXPECT_TRUE(mem::Type(w, c.field, std::to_string(c.minimum + 1)));
+      EXPECT_TRUE(mem::Click(w, c.buttons.ok));
+    });
+    EXPECT_EQ(OpenCount(dialog, c), vq::ui::ModalResult::OK);
+    EXPECT_TRUE(dialog.panel->shouldPrint());
+    EXPECT_EQ(dialog.Setting(c.arrowTicket), std::to_string(c.minimum + 1));
+    EXPECT_EQ(dialog.Setting(c.textTicket), std::to_string(c.minimum + 1));
+  }
+}
+
+TEST(CountWindows, StoredCountsShowCancelKeepsThemAndDefaultRestores) {
+  for (const CountWindow& c : kCountWindows) {
+    SCOPED_TRACE(c.name);
+    Dialog dialog;
+    dialog.host.printSettings()->SetValue(c.arrowTicket, "7", false);
+    dialog.Open();
+    dialog.toolkit.script([&](vq::ui::Window& w) {
+      EXPECT_EQ(FieldText(w, c.field), "7");
+      EXPECT_TRUE(mem::Type(w, c.field, "9"));
+      EXPECT_TRUE(mem::Click(w, c.buttons.cancel));
+    });
+    EXPECT_EQ(OpenCount(dialog, c), vq::ui::ModalResult::Cancel);
+    dialog.toolkit.script([&](vq::ui::Window& w) {
+      EXPECT_EQ(FieldText(w, c.field), "7");
+      EXPECT_TRUE(mem::Click(w, c.buttons.defaults));
+      EXPECT_EQ(FieldText(w, c.field), std::to_string(c.defaultValue));
+      EXPECT_EQ(StepperValue(w, c.stepper), c.defaultValue);
+      EXPECT_TRUE(mem::Click(w, c.buttons.ok));
+    });
+    EXPECT_EQ(OpenCount(dialog, c), vq::ui::ModalResult::OK);
+    EXPECT_TRUE(dialog.panel->shouldPrint());
+    EXPECT_EQ(dialog.Setting(c.arrowTicket), std::to_string(c.defaultValue));
+  }
+}
+
+PFOffsetStackingListCtrl* OffsetList(Dialog& dialog) {
+  return dialog.features->FindRow<PFOffsetStackingListCtrl>("VQJog");
+}
+void ChooseOffset(Dialog& dialog, int index) {
+  auto* list = dynamic_cast<vq::ui::PopUp*>(OffsetList(dialog)->GetControlPtr());
+  list->selectIndex(index);
+  list->performAction();
+}
+
+TEST(OffsetStacking, ChoosingPagesOrCopiesOpensItsWindowOnceAndTheButtonFollows) {
+  Dialog dialog;
+  dialog.Open();
+  ASSERT_TRUE(OffsetList(dialog));
+  std::vector<std::string> opened;
+  auto record = [&](vq::ui::Window& w) {
+    opened.push_back(w.title());
+    EXPECT_TRUE(mem::PressEscape(w));
+  };
+  dialog.toolkit.script(record);
+  ChooseOffset(dialog, 3);  // per number of pages
+  ChooseOffset(dialog, 3);  // again: nothing opens
+  dialog.toolkit.script(record);
+  ChooseOffset(dialog, 4);  // per number of copies
+  ChooseOffset(dialog, 1);  // per set: no window
+  const std::vector<std::string> want{"Offset per Number of Pages", "Offset per Number of Copies"};
+  EXPECT_EQ(opened, want);
+
+  auto* button = dialog.features->GetPanelControl(&OffsetStackingSetupBtnCtrlID);
+  ASSERT_TRUE(button);
+  // The button shows (it has a window) and opens the window of the current choice.
+  ASSERT_TRUE(dynamic_cast<PFSetupButton*>(button));
+  EXPECT_TRUE(dynamic_cast<PFSetupButton*>(button)->TargetWindow());
+  opened.clear();
+  ChooseOffset(dialog, 4);
+  opened.clear();
+  dialog.toolkit.script(record);
+  button->UIEventHandler();
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0], "Offset per Number of Copies");
+}
+
+TEST(OffsetStacking, TheListTicketIsWrittenAtEveryStoreAndSummariesFollowTheChoice) {
+  Dialog dialog;
+  dialog.Open();
+  std::string error;
+  ASSERT_TRUE(dialog.panel->saveValuesAndReturnError(error));
+  EXPECT_EQ(dialog.Setting(kOffsetStackingListTicket), "1");
+  const std::string pages =
+      dialog.features->GetPDEBundleRef()->LocalizedString("Offset Stacking Pages Text");
+  const std::string copies =
+      dialog.features->GetPDEBundleRef()->LocalizedString("Offset Stacking Copies Text");
+  ChooseOffset(dialog, 1);  // per set
+  dialog.panel->saveValuesAndReturnError(error);
+  EXPECT_EQ(dialog.Setting(kOffsetStackingListTicket), "2");
+  EXPECT_EQ(dialog.panel->summaryInfo().entries.count(pages), 0u);
+  EXPECT_EQ(dialog.panel->summaryInfo().entries.count(copies), 0u);
+  // Removed by someone else, the ticket comes back at the next store without a change.
+  dialog.host.printSettings()->Remove(kOffsetStackingListTicket);
+  dialog.panel->saveValuesAndReturnError(error);
+  EXPECT_EQ(dialog.Setting(kOffsetStackingListTicket), "2");
+
+  dialog.toolkit.script([&](vq::ui::Window& w) {
+    EXPECT_TRUE(mem::Type(w, 602, "40"));
+    EXPECT_TRUE(mem::Click(w, kOffsetPagesButtonTags.ok));
+  });
+  ChooseOffset(dialog, 3);
+  dialog.panel->saveValuesAndReturnError(error);
+  EXPECT_EQ(dialog.Setting(kOffsetStackingListTicket), "4");
+  EXPECT_EQ(dialog.panel->summaryInfo().entries[pages], "40");
+  EXPECT_EQ(dialog.panel->summaryInfo().entries.count(copies), 0u);
+}
+
+TEST(NumInSequence, TheSummaryNamesTheNumberWhileTheSwitchIsOnAndTheButtonShows) {
+  Dialog dialog;
+  dialog.Open();
+  auto* button = dialog.features->GetPanelControl(&NumInSequenceSetupBtnCtrlID);
+  ASSERT_TRUE(button);
+  ASSERT_TRUE(dynamic_cast<PFSetupButton*>(button));
+  EXPECT_TRUE(dynamic_cast<PFSetupButton*>(button)->TargetWindow());
+  const std::string title =
+      dialog.features->GetPDEBundleRef()->LocalizedString("Number In Sequence Text");
+  std::string error;
+  dialog.panel->saveValuesAndReturnError(error);
+  EXPECT_EQ(dialog.panel->summaryInfo().entries.count(title), 0u);
+  auto* row = dialog.features->FindRow<PFCheckBoxExt>("VQTabNumberInSequence");
+  ASSERT_TRUE(row);
+  auto* box = dynamic_cast<vq::ui::StateButton*>(row->GetControlPtr());
+  box->setState(1);
+  box->performAction();
+  dialog.toolkit.script([&](vq::ui::Window& w) {
+    EXPECT_EQ(w.title(), "Number in Sequence");
+    EXPECT_TRUE(mem::Type(w, 612, "12"));
+    EXPECT_TRUE(mem::Click(w, kNumInSeqButtonTags.ok));
+  });
+  button->UIEventHandler();
+  dialog.panel->saveValuesAndReturnError(error);
+  EXPECT_EQ(dialog.panel->summaryInfo().entries[title], "12");
+  EXPECT_EQ(dialog.Setting(kNumInSequenceArrowTicket), "12");
 }
 
 }  // namespace

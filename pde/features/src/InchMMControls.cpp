@@ -56,16 +56,28 @@ bool PFInchMMTextEditCtrl::IsNumberValid(std::string_view text) const {
                                          : IsInchTextValid(text, range_);
 }
 
+int PFInchMMTextEditCtrl::StepperValueFor(std::string_view text) const {
+  return unit_ == LengthUnit::Millimetre ? MillimetreStepperValue(text) : InchStepperValue(text);
+}
+
+std::string PFInchMMTextEditCtrl::TextForStepper(int value, std::size_t maxLength) const {
+  return unit_ == LengthUnit::Millimetre ? MillimetreStepperText(value, maxLength)
+                                         : InchStepperText(value, maxLength);
+}
+
+std::string PFInchMMTextEditCtrl::ConvertedFrom(std::string_view otherText) const {
+  return unit_ == LengthUnit::Millimetre ? InchTextToMillimetreText(otherText, range_)
+                                         : MillimetreTextToInchText(otherText, range_);
+}
+
 void PFInchMMTextEditCtrl::OnRawKeyUp(const std::string& text) {
   SetUIText(text);
   uiData = UIText();
   ctrlDataSize = GetStringLength(uiData.c_str());
   // An edit that is not a number yet leaves the stepper and the other unit where they were.
   if (text.empty()) return;
-  if (PFInchMMLittleArrowControl* stepper = GetLittleArrayForNumberEdit()) {
-    stepper->FollowField(unit_ == LengthUnit::Millimetre ? MillimetreStepperValue(text)
-                                                         : InchStepperValue(text));
-  }
+  if (PFInchMMLittleArrowControl* stepper = GetLittleArrayForNumberEdit())
+    stepper->FollowField(StepperValueFor(text));
   ProcessUpdateList();
 }
 
@@ -80,15 +92,12 @@ int PFInchMMTextEditCtrl::Update() {
   if (!other) return 0;
   // The UI value, not the widget: while the formatter judges an edit the widget has the old text.
   const std::string from = other->UIText();
-  const std::string text = unit_ == LengthUnit::Millimetre ? InchTextToMillimetreText(from, range_)
-                                                           : MillimetreTextToInchText(from, range_);
+  const std::string text = ConvertedFrom(from);
   if (text.empty()) return 0;
   ShowText(text);
   // The hidden stepper follows too, so that its ticket and its next click start from this length.
-  if (PFInchMMLittleArrowControl* stepper = GetLittleArrayForNumberEdit()) {
-    stepper->FollowField(unit_ == LengthUnit::Millimetre ? MillimetreStepperValue(text)
-                                                         : InchStepperValue(text));
-  }
+  if (PFInchMMLittleArrowControl* stepper = GetLittleArrayForNumberEdit())
+    stepper->FollowField(StepperValueFor(text));
   return 0;
 }
 
@@ -181,8 +190,7 @@ std::string PFInchMMLittleArrowControl::TextFor(int value) const {
   PFInchMMTextEditCtrl* field = Field();
   if (!field) return {};
   const auto length = static_cast<std::size_t>(std::max(field->GetEditMaxLength(), 0));
-  return field->unit() == LengthUnit::Millimetre ? MillimetreStepperText(value, length)
-                                                 : InchStepperText(value, length);
+  return field->TextForStepper(value, length);
 }
 
 bool PFInchMMLittleArrowControl::InvalidateRelateControlData() {

@@ -37,6 +37,12 @@ class PFInchMMTextEditCtrl : public TextEditCtrl {
   bool InitializeCtrlFormat() override;
 
   virtual bool IsNumberValid(std::string_view text) const;
+  // The stepper value valid typed text gives, and the text a stepper value shows as (cut to
+  // `maxLength`); fields counting in other steps than the tab margin's override both.
+  virtual int StepperValueFor(std::string_view text) const;
+  virtual std::string TextForStepper(int value, std::size_t maxLength) const;
+  // This field's text for the other unit's text; empty when it does not convert.
+  virtual std::string ConvertedFrom(std::string_view otherText) const;
   // Valid text from the formatter (empty for an invalid edit): the stepper and the other unit's
   // field follow it.
   using TextEditCtrl::OnRawKeyUp;

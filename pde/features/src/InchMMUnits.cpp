@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 VQ_PDE_BEGIN
 
@@ -127,6 +128,31 @@ std::string MillimetreStepperText(int tenths, std::size_t maxLength) {
 std::string InchStepperText(int hundredths, std::size_t maxLength) {
   const int n = std::abs(hundredths);
   return Cut((hundredths < 0 ? "-" : "") + Format("%d.%02d", n / 100, n % 100), maxLength);
+}
+
+namespace {
+
+std::optional<int> ParseWholeNumber(std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  for (char c : text)
+    if (c < '0' || c > '9') return std::nullopt;
+  int value = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+bool IsWholeNumberTextValid(std::string_view text, ValueRange range) {
+  auto value = ParseWholeNumber(text);
+  return value && range.Contains(*value);
+}
+
+int WholeNumberValue(std::string_view text) { return ParseWholeNumber(text).value_or(0); }
+
+std::string WholeNumberText(int value, std::size_t maxLength) {
+  return Cut(std::to_string(value), maxLength);
 }
 
 VQ_PDE_END

@@ -49,4 +49,12 @@ std::string MillimetreTextToInchText(std::string_view millimetres, ValueRange in
 std::string MillimetreStepperText(int tenths, std::size_t maxLength);
 std::string InchStepperText(int hundredths, std::size_t maxLength);
 
+// Whole-number fields (counts, not lengths): digits only, non-empty, and the value within `range`.
+// A text too long to be a count is refused, never wrapped into the range.
+bool IsWholeNumberTextValid(std::string_view text, ValueRange range);
+// The count of valid text; 0 for a text that is no whole number.
+int WholeNumberValue(std::string_view text);
+// What a stepper writes into a whole-number field: "%d", cut to the field's longest text.
+std::string WholeNumberText(int value, std::size_t maxLength);
+
 VQ_PDE_END

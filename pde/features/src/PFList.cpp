@@ -308,6 +308,21 @@ bool PFIndexTicketList::SetValueToTicket(vq::host::PrintSettings* settings, bool
   return PFList::SetValueToTicket(settings, lock);
 }
 
+bool PFOffsetStackingListCtrl::UIEventHandler() {
+  auto* list = popup();
+  const int previous = UIInt();
+  const int selected = list ? list->selectedIndex() + 1 : 0;
+  PFIndexTicketList::UIEventHandler();
+  if (selected == previous || !list || list->selectedIndex() + 1 != selected) return true;
+  FeaturesPanelState* state = StateOf(ctrlParentPanelPtr);
+  if (!state) return true;
+  PopupWinInPanel* window = selected == 4   ? state->getOffsetStackingPagesWnd()
+                            : selected == 5 ? state->getOffsetStackingUnitsWnd()
+                                            : nullptr;
+  if (window) window->ActivateWindow();
+  return true;
+}
+
 // ---- PPDCheckBoxExt
 // ------------------------------------------------------------------------------
 

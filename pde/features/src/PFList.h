@@ -42,6 +42,11 @@ class FeaturesPanelState {
   // The switches the setup windows' summaries depend on.
   virtual bool IsSeparatorOff() = 0;
   virtual bool IsTabMarginShift() = 0;
+  virtual bool IsNumberInSequence() = 0;
+  // The offset-stacking list's 1-based choice, 0 without the list.
+  virtual int getOffsetStackingValue() = 0;
+  virtual PopupWinInPanel* getOffsetStackingPagesWnd() = 0;
+  virtual PopupWinInPanel* getOffsetStackingUnitsWnd() = 0;
 };
 
 // Where a row goes: its index on the page, the page, the group box and the layout record.
@@ -175,7 +180,12 @@ class PFIndexTicketList : public PFList {
   bool SetValueToTicket(vq::host::PrintSettings* settings, bool lock) override;
   using PFList::SetValueToTicket;
 };
-class PFOffsetStackingListCtrl : public PFIndexTicketList {};
+// Choosing "per number of pages" or "per number of copies" opens that choice's window, once the
+// host has taken the new choice; choosing the selected one again opens nothing.
+class PFOffsetStackingListCtrl : public PFIndexTicketList {
+ public:
+  bool UIEventHandler() override;
+};
 class KPFTRIMMERLISTCTRL : public PFIndexTicketList {};
 class PFEjectOptionsListCtrl : public PFIndexTicketList {};
 

@@ -42,4 +42,12 @@ bool PFSetupButton::UIEventHandler() {
   return true;
 }
 
+bool PFOffsetStackingButton::UIEventHandler() {
+  auto* source = dynamic_cast<SetupWindowSource*>(ctrlParentPanelPtr);
+  if (!source) return false;
+  if (PopupWinInPanel* window = source->SetupWindowFor(SetupWindowKind::OffsetStacking))
+    window->ActivateWindow();
+  return true;
+}
+
 VQ_PDE_END

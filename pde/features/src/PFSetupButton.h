@@ -33,7 +33,8 @@ enum class SetupWindowKind {
   TabMargin,
   BookletMargin,
   NumInSeq,
-  OffsetStacking,
+  OffsetStacking,     // the window of the offset-stacking list's choice, if any
+  OffsetStackingAny,  // either offset window: the button shows while one exists
   Trimmer
 };
 
@@ -56,7 +57,12 @@ using PFSepSetupButton = PFKindSetupButton<SetupWindowKind::Separator>;
 using PFTabSetupButton = PFKindSetupButton<SetupWindowKind::TabMargin>;
 using PFBookletSetupButton = PFKindSetupButton<SetupWindowKind::BookletMargin>;
 using PFNumInSeqButton = PFKindSetupButton<SetupWindowKind::NumInSeq>;
-using PFOffsetStackingButton = PFKindSetupButton<SetupWindowKind::OffsetStacking>;
+// Opens the offset window of the list's current choice (per copies, per pages); nothing for the
+// other choices, for which the list's rules disable it anyway.
+class PFOffsetStackingButton : public PFKindSetupButton<SetupWindowKind::OffsetStackingAny> {
+ public:
+  bool UIEventHandler() override;
+};
 using PFTrimmerSetupButton = PFKindSetupButton<SetupWindowKind::Trimmer>;
 
 VQ_PDE_END

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "FeaturesResources.h"
+#include "PFNumInSequenceWnd.h"
 #include "PFSeparatorWnd.h"
 #include "PFTabMarginWnd.h"
 #include "pde/UtilityFunction.h"
@@ -529,6 +530,8 @@ void PrintFeaturesPDENT::CreateAdvancedFeaturesControl(ppd_file_t* ppd, int page
     pfNumInSequenceCheckBoxPtr =
         addSwitch("VQTabNumberInSequence", &NumInSequenceCheckboxIniData, &NumInSequenceCnstrnInfo,
                   &NumInSequenceSwitchAccessInfo);
+    AddSetupWindow<PFNumInSequenceWnd>(numInSeqWnd_, kNumInSequenceWndNibName,
+                                       kNumInSequenceWndTitleKey);
     AddSetupButton<PFNumInSeqButton>(pfNumInSeqSetupButton, kNumInSequenceButtonTextKey, index,
                                      page);
     ++index;
@@ -537,6 +540,10 @@ void PrintFeaturesPDENT::CreateAdvancedFeaturesControl(ppd_file_t* ppd, int page
     pOffsetStackingListCtrlPtr = AddListRow<PFOffsetStackingListCtrl>(
         "VQJog", index, page, kPopUpCtrlTotalWidthWithButton, &PFListIniData,
         &OffsetStackingListCtrlCnstrnInfo, &OffsetStackingListAccessInfo, OffsetStackingListCtrlID);
+    AddSetupWindow<PFOffsetStackingPagesWnd>(offsetPagesWnd_, kOffsetStackingPagesWndNibName,
+                                             kOffsetStackingPagesWndTitleKey);
+    AddSetupWindow<PFOffsetStackingUnitsWnd>(offsetUnitsWnd_, kOffsetStackingUnitsWndNibName,
+                                             kOffsetStackingUnitsWndTitleKey);
     AddSetupButton<PFOffsetStackingButton>(pfOffsetStackingSetupButton,
                                            kOffsetStackingButtonTextKey, index, page,
                                            OffsetStackingSetupBtnCtrlID);
@@ -574,7 +581,17 @@ PopupWinInPanel* PrintFeaturesPDENT::SetupWindowFor(SetupWindowKind kind) {
     case SetupWindowKind::NumInSeq:
       return getNumInSeqWnd();
     case SetupWindowKind::OffsetStacking:
-      return getOffsetStackingPagesWnd();
+      switch (getOffsetStackingValue()) {
+        case 4:
+          return getOffsetStackingPagesWnd();
+        case 5:
+          return getOffsetStackingUnitsWnd();
+        default:
+          return nullptr;
+      }
+    case SetupWindowKind::OffsetStackingAny:
+      return getOffsetStackingPagesWnd() ? getOffsetStackingPagesWnd()
+                                         : getOffsetStackingUnitsWnd();
     case SetupWindowKind::Trimmer:
       return getTrimmerWnd();
   }

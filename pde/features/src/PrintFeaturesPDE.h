@@ -69,9 +69,9 @@ class PrintFeaturesPDENT : public BasePrintPanel,
   PopupWinInPanel* getSepWnd() override { return separatorWnd_; }
   PopupWinInPanel* getTabMarginWnd() { return tabMarginWnd_; }
   PopupWinInPanel* getBookletMarginWnd() { return nullptr; }
-  PopupWinInPanel* getNumInSeqWnd() { return nullptr; }
-  PopupWinInPanel* getOffsetStackingPagesWnd() { return nullptr; }
-  PopupWinInPanel* getOffsetStackingUnitsWnd() { return nullptr; }
+  PopupWinInPanel* getNumInSeqWnd() { return numInSeqWnd_; }
+  PopupWinInPanel* getOffsetStackingPagesWnd() override { return offsetPagesWnd_; }
+  PopupWinInPanel* getOffsetStackingUnitsWnd() override { return offsetUnitsWnd_; }
   PopupWinInPanel* getTrimmerWnd() { return nullptr; }
   PopupWinInPanel* getTrimmerTopLowerWnd() { return nullptr; }
   PopupWinInPanel* SetupWindowFor(SetupWindowKind kind) override;
@@ -94,9 +94,9 @@ class PrintFeaturesPDENT : public BasePrintPanel,
   bool IsTabMarginShift() override;
   bool IsTrimmer();
   bool IsBookletMarginShift();
-  bool IsNumberInSequence();
+  bool IsNumberInSequence() override;
   bool IsOffsetStacking();
-  int getOffsetStackingValue();
+  int getOffsetStackingValue() override;
   int getTrimmerListValue();
   bool IsJobTypeMailbox();
   bool IsSpecialPage();
@@ -158,6 +158,16 @@ class PrintFeaturesPDENT : public BasePrintPanel,
   void CreateAdvancedFeaturesControl(ppd_file_t* ppd, int page);
   // A setup window's layout from the bundle; null (and a log line) when it cannot be loaded.
   std::unique_ptr<vq::ui::Container> LoadWindowLayout(const char* name);
+  // Makes a setup window once (the registry owns it) and remembers it in `slot`.
+  template <class W>
+  void AddSetupWindow(PopupWinInPanel*& slot, const char* nibName, const char* titleKey) {
+    if (slot) return;
+    if (auto layout = LoadWindowLayout(nibName)) {
+      auto window = std::make_unique<W>(std::move(layout), titleKey);
+      slot = window.get();
+      RunTimeAddNewWindow(std::move(window));
+    }
+  }
   template <class T>
   T* AddSetupButton(vq::ui::Button* button, const char* titleKey, int index, int page,
                     int ctrlTag = 0);
@@ -214,6 +224,9 @@ class PrintFeaturesPDENT : public BasePrintPanel,
   int nextTag_ = kFirstRowTag;
   PopupWinInPanel* separatorWnd_ = nullptr;  // owned by the window registry
   PopupWinInPanel* tabMarginWnd_ = nullptr;
+  PopupWinInPanel* numInSeqWnd_ = nullptr;
+  PopupWinInPanel* offsetPagesWnd_ = nullptr;
+  PopupWinInPanel* offsetUnitsWnd_ = nullptr;
   int lastBuildResult_ = 0;
 };
 
