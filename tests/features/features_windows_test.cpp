@@ -4,11 +4,14 @@
 // steppers, unit radios, conversions) and its tickets.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "FeaturesTables.h"
+#include "PFBookletMarginWnd.h"
 #include "PFNumInSequenceWnd.h"
 #include "PFSeparatorWnd.h"
 #include "PFSetupButton.h"
@@ -451,6 +454,300 @@ TEST(TabMarginWindow, StoredTicketsAreShownAndItsSetupButtonShows) {
     EXPECT_TRUE(mem::PressEscape(w));
   });
   EXPECT_EQ(OpenTabMargin(dialog), vq::ui::ModalResult::Cancel);
+}
+
+// ---- Booklet margin ----------------------------------------------------------------------------
+
+vq::ui::ModalResult OpenBookletMargin(Dialog& dialog) {
+  return dialog.features->getBookletMarginWnd()->ActivateWindow();
+}
+
+TEST(BookletMarginWindow, TypedLengthsMoveTheSteppersAndTheOtherUnitAndReachTheTickets) {
+  const struct {
+    bool inches;
+    const char* typed;
+    int stepper;         // the typed unit's stepper
+    const char* hidden;  // the other unit's field
+    int hiddenStepper;
+    const char* mmShift;  // the millimetre ticket: twice the millimetres
+  } cases[] = {
+      {false, "12", 12, "0.5", 5, "24"},   // 12 / 2.54 = 4.72 tenths
+      {false, "25", 25, "1.0", 10, "50"},  // 9.84 tenths
+      {false, "13", 13, "0.5", 5, "26"},   // 5.12 tenths
+      {false, "0", 0, "0.0", 0, "0"},     {true, "0.3", 3, "8", 8, "16"},  // 7.62 mm
+      {true, "0.5", 5, "13", 13, "26"},                                    // 12.7 mm
+      {true, "1.0", 10, "25", 25, "50"},                                   // 25.4 mm
+      {true, "0", 0, "0", 0, "0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    Dialog dialog;
+    dialog.Open();
+    ASSERT_TRUE(dialog.features->getBookletMarginWnd());
+    const int field = c.inches ? 311 : 313, stepper = c.inches ? 312 : 314;
+    const int other = c.inches ? 313 : 311, otherStepper = c.inches ? 314 : 312;
+    dialog.toolkit.script([&](vq::ui::Window& w) {
+      EXPECT_FALSE(Hidden(w, 313));
+      EXPECT_TRUE(Hidden(w, 311));
+      if (c.inches) {
+        EXPECT_TRUE(mem::Click(w, 316));
+        EXPECT_TRUE(Hidden(w, 313));
+        EXPECT_TRUE(Hidden(w, 304));
+        EXPECT_FALSE(Hidden(w, 311));
+        EXPECT_FALSE(Hidden(w, 302));
+      }
+      EXPECT_TRUE(mem::Type(w, field, c.typed));
+      EXPECT_EQ(StepperValue(w, stepper), c.stepper);
+      EXPECT_EQ(FieldText(w, other), c.hidden);
+      EXPECT_EQ(StepperValue(w, otherStepper), c.hiddenStepper);
+      EXPECT_TRUE(mem::Click(w, kBookletOKTag));
+    });
+    EXPECT_EQ(OpenBookletMargin(dialog), vq::ui::ModalResult::OK);
+    EXPECT_TRUE(dialog.toolkit.alerts().empty());
+    EXPECT_TRUE(dialog.panel->shouldPrint());
+    const int inchTenths = c.inches ? c.stepper : c.hiddenStepper;
+    EXPECT_EQ(dialog.Setting(kBookletMarginMMShiftTicket), c.mmShift);
+    EXPECT_EQ(dialog.Setting(kBookletMarginInchesShiftTicket), std::to_string(inchTenths));
+    EXPECT_EQ(
+        dialog.Setting(c.inches ? kBookletMarginInchesTextTicket : kBookletMarginMMTextTicket),
+        c.typed);
+    EXPECT_EQ(
+        dialog.Setting(c.inches ? kBookletMarginMMTextTicket : kBookletMarginInchesTextTicket),
+        c.hidden);
+    EXPECT_EQ(dialog.Setting(kBookletMarginInchesRadioTicket), c.inches ? "1" : "0");
+    EXPECT_EQ(dialog.Setting(kBookletMarginMMRadioTicket), c.inches ? "0" : "1");
+    EXPECT_EQ(dialog.Setting(kAutoFitSwitchTicket), "1");
+  }
+}
+
+TEST(BookletMarginWindow, RefusedNumbersKeepTheWindowOpenWithTheirMessage) {
+  const struct {
+    bool inches;
+    const char* typed;
+    const char* message;
+  } cases[] = {
+      {false, "26", "Message22e"}, {false, "", "Message22e"},    {true, "1.1", "Message22e2"},
+      {true, ".5", "Message22e2"}, {true, "0.", "Message22e2"},  {true, "2", "Message22e2"},
+      {true, "", "Message22e2"},   {true, "1..", "Message22e2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    Dialog dialog;
+    dialog.Open();
+    const int field = c.inches ? 311 : 313;
+    dialog.toolkit.script([&](vq::ui::Window& w) {
+      if (c.inches) {
+        EXPECT_TRUE(mem::Click(w, 316));
+      }
+      EXPECT_TRUE(mem::Type(w, field, c.typed));
+      EXPECT_TRUE(mem::Click(w, kBookletOKTag));
+      EXPECT_TRUE(w.isRunningModal());
+      EXPECT_TRUE(w.findByTag(field)->hasFocus());
+      EXPECT_TRUE(mem::PressEscape(w));
+    });
+    EXPECT_EQ(OpenBookletMargin(dialog), vq::ui::ModalResult::Cancel);
+    ASSERT_EQ(dialog.toolkit.alerts().size(), 1u);
+    EXPECT_EQ(dialog.toolkit.alerts()[0].informativeText,
+              dialog.features->GetPDEBundleRef()->LocalizedString(c.message));
+    EXPECT_TRUE(dialog.panel->shouldPrint());
+    EXPECT_EQ(dialog.Setting(kBookletMarginMMShiftTicket), "0");
+    EXPECT_EQ(dialog.Setting(kBookletMarginMMRadioTicket), "1");
+  }
+}
+
+TEST(BookletMarginWindow, EditsTheFieldsCannotHoldAreRefusedAsTyped) {
+  const struct {
+    bool inches;
+    const char* typed;
+  } cases[] = {
+      {false, "1.5"}, {false, "-1"}, {false, "100"}, {true, "0.55"}, {true, "1a"}, {true, "-1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    Dialog dialog;
+    dialog.Open();
+    dialog.toolkit.script([&](vq::ui::Window& w) {
+      if (c.inches) {
+        EXPECT_TRUE(mem::Click(w, 316));
+      }
+      EXPECT_FALSE(mem::Type(w, c.inches ? 311 : 313, c.typed));
+      EXPECT_EQ(FieldText(w, c.inches ? 311 : 313), c.inches ? "0.0" : "0");
+      EXPECT_EQ(StepperValue(w, c.inches ? 312 : 314), 0);
+      EXPECT_TRUE(mem::PressEscape(w));
+    });
+    OpenBookletMargin(dialog);
+    EXPECT_GE(dialog.toolkit.beeps(), 1);
+  }
+}
+
+TEST(BookletMarginWindow, StepperClicksMoveTheFieldAndBeepOutsideTheRange) {
+  Dialog dialog;
+  dialog.Open();
+  dialog.toolkit.script([&](vq::ui::Window& w) {
+    EXPECT_EQ(FieldText(w, 313), "0");
+    EXPECT_EQ(FieldText(w, 311), "0.0");
+    // Below the range: a beep and nothing moves.
+    EXPECT_TRUE(mem::StepDown(w, 314));
+    EXPECT_EQ(dialog.toolkit.beeps(), 1);
+    EXPECT_EQ(FieldText(w, 313), "0");
+    EXPECT_EQ(StepperValue(w, 314), 0);
+    EXPECT_TRUE(mem::StepUp(w, 314));
+    EXPECT_EQ(FieldText(w, 313), "1");
+    EXPECT_EQ(FieldText(w, 311), "0.0");  // 1 / 2.54 = 0.39 tenths
+    EXPECT_TRUE(mem::StepUp(w, 314));
+    EXPECT_EQ(FieldText(w, 313), "2");
+    EXPECT_EQ(FieldText(w, 311), "0.1");  // 0.79 tenths
+    EXPECT_EQ(StepperValue(w, 312), 1);
+    // Above the range.
+    EXPECT_TRUE(mem::Type(w, 313, "25"));
+    EXPECT_TRUE(mem::StepUp(w, 314));
+    EXPECT_EQ(dialog.toolkit.beeps(), 2);
+    EXPECT_EQ(FieldText(w, 313), "25");
+    EXPECT_EQ(StepperValue(w, 314), 25);
+    EXPECT_EQ(FieldText(w, 311), "1.0");
+    // The inch stepper in tenths, and its limits.
+    EXPECT_TRUE(mem::Click(w, 316));
+    EXPECT_EQ(StepperValue(w, 312), 10);
+    EXPECT_TRUE(mem::StepUp(w, 312));
+    EXPECT_EQ(dialog.toolkit.beeps(), 3);
+    EXPECT_EQ(FieldText(w, 311), "1.0");
+    EXPECT_TRUE(mem::StepDown(w, 312));
+    EXPECT_EQ(FieldText(w, 311), "0.9");
+    EXPECT_EQ(FieldText(w, 313), "23");  // 22.86 mm
+    EXPECT_TRUE(mem::Click(w, kBookletOKTag));
+  });
+  EXPECT_EQ(OpenBookletMargin(dialog), vq::ui::ModalResult::OK);
+  EXPECT_EQ(dialog.toolkit.beeps(), 3);
+  EXPECT_TRUE(dialog.panel->shouldPrint());
+  EXPECT_EQ(dialog.Setting(kBookletMarginInchesShiftTicket), "9");
+  EXPECT_EQ(dialog.Setting(kBookletMarginInchesTextTicket), "0.9");
+  EXPECT_EQ(dialog.Setting(kBookletMarginMMShiftTicket), "46");
+}
+
+TEST(BookletMarginWindow, TheMillimetreTicketIsHalvedOnLoad) {
+  const struct {
+    const char* stored;
+    const char* shown;
+  } cases[] = {{"24", "12"}, {"25", "12"}, {"50", "25"}, {"1", "0"}, {"0", "0"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    Dialog dialog;
+    dialog.host.printSettings()->SetValue(kBookletMarginMMShiftTicket, c.stored, false);
+    dialog.Open();
+    dialog.toolkit.script([&](vq::ui::Window& w) {
+      EXPECT_EQ(FieldText(w, 313), c.shown);
+      EXPECT_EQ(StepperValue(w, 314), std::stoi(c.shown));
+      EXPECT_TRUE(mem::Click(w, kBookletOKTag));
+    });
+    EXPECT_EQ(OpenBookletMargin(dialog), vq::ui::ModalResult::OK);
+    std::string error;
+    dialog.panel->saveValuesAndReturnError(error);
+    // Written back doubled, so a stored even value comes back unchanged.
+    EXPECT_EQ(dialog.Setting(kBookletMarginMMShiftTicket), std::to_string(2 * std::stoi(c.shown)));
+  }
+}
+
+TEST(BookletMarginWindow, TheUnitRadioRefusesToSwitchFromAnInvalidField) {
+  Dialog dialog;
+  dialog.Open();
+  dialog.toolkit.script([&](vq::ui::Window& w) {
+    EXPECT_TRUE(mem::Type(w, 313, "26"));
+    EXPECT_TRUE(mem::Click(w, 316));
+    EXPECT_EQ(dynamic_cast<vq::ui::StateButton*>(w.findByTag(315))->state(), 1);
+    EXPECT_EQ(dynamic_cast<vq::ui::StateButton*>(w.findByTag(316))->state(), 0);
+    EXPECT_FALSE(Hidden(w, 313));
+    EXPECT_TRUE(Hidden(w, 311));
+    EXPECT_TRUE(mem::PressEscape(w));
+  });
+  OpenBookletMargin(dialog);
+  ASSERT_EQ(dialog.toolkit.alerts().size(), 1u);
+  EXPECT_EQ(dialog.toolkit.alerts()[0].informativeText,
+            dialog.features->GetPDEBundleRef()->LocalizedString("Message22e"));
+}
+
+TEST(BookletMarginWindow, TheSetupButtonOpensItAndTheSummaryFollowsTheSwitch) {
+  Dialog dialog;
+  dialog.Open();
+  std::string error;
+  auto* button = dialog.features->GetPanelControl(&BookletMarginSetupBtnCtrlID);
+  ASSERT_TRUE(button);
+  dialog.toolkit.script([&](vq::ui::Window& w) {
+    EXPECT_EQ(w.title(), "Booklet Margin Shift");
+    EXPECT_FALSE(Hidden(w, 310));
+    EXPECT_TRUE(mem::Type(w, 313, "12"));
+    EXPECT_TRUE(mem::Click(w, 310));  // automatic fit off
+    EXPECT_TRUE(mem::Click(w, kBookletOKTag));
+  });
+  EXPECT_TRUE(button->UIEventHandler());
+  EXPECT_EQ(dialog.toolkit.alerts().size(), 0u);
+  dialog.panel->saveValuesAndReturnError(error);
+  EXPECT_EQ(dialog.Setting(kBookletMarginMMShiftTicket), "24");
+  EXPECT_EQ(dialog.Setting(kAutoFitSwitchTicket), "0");
+  EXPECT_EQ(dialog.Setting(kBookletMarginMMTextTicket), "12");
+  EXPECT_EQ(dialog.Setting(kBookletMarginInchesTextTicket), "0.5");
+  const auto* bundle = dialog.features->GetPDEBundleRef();
+  const std::string title = bundle->LocalizedString("Booklet Margin Text");
+  const std::string fit = bundle->LocalizedString("Booklet Margin Auto Fit Text");
+  EXPECT_EQ(dialog.panel->summaryInfo().entries.count(title), 0u);
+  EXPECT_EQ(dialog.panel->summaryInfo().entries.count(fit), 0u);
+  // A booklet binding enables the panel's booklet margin switch; the switch on.
+  auto* signature = dialog.features->FindRow<PFList>("VQSignature");
+  ASSERT_TRUE(signature);
+  auto* bindings = dynamic_cast<vq::ui::PopUp*>(signature->GetControlPtr());
+  bindings->selectIndex(signature->GetIndexByStr("LeftSig"));
+  bindings->performAction();
+  auto* margin = dialog.features->GetPanelControl(&BookletMarginCheckBoxCtrlID);
+  ASSERT_TRUE(margin);
+  auto* box = dynamic_cast<vq::ui::StateButton*>(margin->GetControlPtr());
+  ASSERT_TRUE(box);
+  box->setState(1);
+  box->performAction();
+  dialog.panel->saveValuesAndReturnError(error);
+  EXPECT_EQ(dialog.Setting(kBookletMarginSwitchTicket), "1");
+  EXPECT_EQ(dialog.panel->summaryInfo().entries[title], "12 mm (0 - 25)");
+  EXPECT_EQ(dialog.panel->summaryInfo().entries[fit], bundle->LocalizedString("Off"));
+
+  // The help button names the layout's margins page.
+  for (auto& control : dialog.features->getBookletMarginWnd()->getCtrlGroupArrayRef()) {
+    if (auto* h = dynamic_cast<PHelpButton*>(control.get())) {
+      EXPECT_EQ(h->page(), "Margins_Booklet.htm");
+    }
+  }
+}
+
+TEST(BookletMarginWindow, TheLayoutWithoutAutomaticFitHidesTheBoxButKeepsItsTicket) {
+  featurestest::ScratchDir scratch;
+  std::ifstream in(featurestest::SamplePPD());
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string ppd = text.str();
+  const std::string from = "\"Default00-Booklet\"";
+  const auto at = ppd.find(from);
+  ASSERT_NE(at, std::string::npos);
+  ppd.replace(at, from.size(), "\"Default00-Type02\"");
+  const std::string path = scratch.Write("type02.ppd", ppd);
+
+  mem::MemoryToolkit toolkit;
+  vq::host::TestHost host(toolkit, path);
+  PrintFeaturesPDENTPlugin factory;
+  auto panels = factory.PDEPanelsForType(vq::host::kPrintDialogPDEType, host);
+  ASSERT_FALSE(panels.empty());
+  auto* features = dynamic_cast<PrintFeaturesPDENT*>(panels.front().get());
+  ASSERT_TRUE(features);
+  ASSERT_TRUE(panels.front()->panelView());
+  std::string error;
+  ASSERT_TRUE(panels.front()->restoreValuesAndReturnError(error));
+  ASSERT_TRUE(features->getBookletMarginWnd());
+  for (int opening = 0; opening < 2; ++opening) {
+    toolkit.script([&](vq::ui::Window& w) {
+      EXPECT_TRUE(Hidden(w, 310));
+      EXPECT_FALSE(Hidden(w, 313));
+      EXPECT_TRUE(mem::Click(w, kBookletOKTag));
+    });
+    EXPECT_EQ(features->getBookletMarginWnd()->ActivateWindow(), vq::ui::ModalResult::OK);
+  }
+  panels.front()->saveValuesAndReturnError(error);
+  EXPECT_EQ(host.printSettings()->GetValue(kAutoFitSwitchTicket).value_or("<missing>"), "1");
 }
 
 // ---- The count windows: number in sequence, offset per pages, offset per copies -------------

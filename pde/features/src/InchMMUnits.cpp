@@ -155,4 +155,53 @@ std::string WholeNumberText(int value, std::size_t maxLength) {
   return Cut(std::to_string(value), maxLength);
 }
 
+bool IsBookletInchTextValid(std::string_view text, ValueRange range) {
+  const Shape shape = ShapeOf(text);
+  if (!shape.ok || (shape.points == 1 && shape.digitsAfterPoint != 1)) return false;
+  auto value = ParseUnsignedDecimal(text);
+  return value && range.Contains(std::lrint(*value * 10));
+}
+
+int BookletInchStepperValue(std::string_view text) {
+  auto value = ParseUnsignedDecimal(text);
+  return value ? static_cast<int>(std::lrint(*value * 10)) : 0;
+}
+
+namespace {
+
+// `text` with an optional leading "-" as a signed single-precision number.
+std::optional<float> ParseSignedDecimal(std::string_view text) {
+  const bool negative = !text.empty() && text.front() == '-';
+  auto value = ParseUnsignedDecimal(negative ? text.substr(1) : text);
+  if (!value) return std::nullopt;
+  return static_cast<float>(negative ? -*value : *value);
+}
+
+int HeldIn(long n, ValueRange range) {
+  if (n > range.maximum) return range.maximum;
+  if (n < range.minimum) return range.minimum;
+  return static_cast<int>(n);
+}
+
+}  // namespace
+
+std::string BookletInchTextToMillimetreText(std::string_view inches, ValueRange millimetreRange) {
+  auto value = ParseSignedDecimal(inches);
+  if (!value) return {};
+  const int n = HeldIn(std::lround(*value * 25.4f), millimetreRange);
+  return std::to_string(n);
+}
+
+std::string BookletMillimetreTextToInchText(std::string_view millimetres, ValueRange inchRange) {
+  auto value = ParseSignedDecimal(millimetres);
+  if (!value) return {};
+  const int n = HeldIn(std::lround(*value / 2.54f), inchRange);
+  return BookletInchStepperText(n, 32);
+}
+
+std::string BookletInchStepperText(int tenths, std::size_t maxLength) {
+  const int n = std::abs(tenths);
+  return Cut((tenths < 0 ? "-" : "") + Format("%d.%d", n / 10, n % 10), maxLength);
+}
+
 VQ_PDE_END

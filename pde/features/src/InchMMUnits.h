@@ -57,4 +57,19 @@ int WholeNumberValue(std::string_view text);
 // What a stepper writes into a whole-number field: "%d", cut to the field's longest text.
 std::string WholeNumberText(int value, std::size_t maxLength);
 
+// The booklet margin's pair counts in whole millimetres and tenths of an inch.
+// An inch text: digits, not starting or ending with ".", at most one "." with exactly one digit
+// after it, and lrint(value x 10) within `range`.
+bool IsBookletInchTextValid(std::string_view text, ValueRange range);
+// Tenths of an inch of valid text: lrint(value x 10); 0 for a text that is no number.
+int BookletInchStepperValue(std::string_view text);
+// Whole millimetres from inches, rounded half away from zero; tenths of an inch from millimetres
+// (2.54 in single precision), rounded the same way. Both are held inside the target range, and a
+// leading "-" keeps its sign only while the result is not 0.
+std::string BookletInchTextToMillimetreText(std::string_view inches, ValueRange millimetreRange);
+std::string BookletMillimetreTextToInchText(std::string_view millimetres, ValueRange inchRange);
+// What the inch stepper writes into its field: "0.5" from 5 tenths, cut to the field's longest
+// text.
+std::string BookletInchStepperText(int tenths, std::size_t maxLength);
+
 VQ_PDE_END

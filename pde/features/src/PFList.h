@@ -42,6 +42,7 @@ class FeaturesPanelState {
   // The switches the setup windows' summaries depend on.
   virtual bool IsSeparatorOff() = 0;
   virtual bool IsTabMarginShift() = 0;
+  virtual bool IsBookletMarginShift() = 0;
   virtual bool IsNumberInSequence() = 0;
   // The offset-stacking list's 1-based choice, 0 without the list.
   virtual int getOffsetStackingValue() = 0;

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "FeaturesResources.h"
+#include "PFBookletMarginWnd.h"
 #include "PFNumInSequenceWnd.h"
 #include "PFSeparatorWnd.h"
 #include "PFTabMarginWnd.h"
@@ -498,6 +499,8 @@ void PrintFeaturesPDENT::CreateLayoutControl(ppd_file_t*, int page) {
                         &BookletMarginSwitchAccessInfo, vq::prefs::Domain::CurrentUser,
                         Place(index, page), BookletMarginCheckBoxCtrlID);
   pfBookletMarginCheckBoxPtr = Add(std::move(margin));
+  AddSetupWindow<PFBookletMarginWnd>(bookletMarginWnd_, kBookletMarginWndNibName,
+                                     kBookletMarginWndTitleKey);
   AddSetupButton<PFBookletSetupButton>(pfBookletMarginSetupButton, kSetupButtonTextKey, index, page,
                                        BookletMarginSetupBtnCtrlID);
 }

@@ -68,7 +68,7 @@ class PrintFeaturesPDENT : public BasePrintPanel,
   // The setup windows made so far; the others arrive with their own features.
   PopupWinInPanel* getSepWnd() override { return separatorWnd_; }
   PopupWinInPanel* getTabMarginWnd() { return tabMarginWnd_; }
-  PopupWinInPanel* getBookletMarginWnd() { return nullptr; }
+  PopupWinInPanel* getBookletMarginWnd() { return bookletMarginWnd_; }
   PopupWinInPanel* getNumInSeqWnd() { return numInSeqWnd_; }
   PopupWinInPanel* getOffsetStackingPagesWnd() override { return offsetPagesWnd_; }
   PopupWinInPanel* getOffsetStackingUnitsWnd() override { return offsetUnitsWnd_; }
@@ -93,7 +93,7 @@ class PrintFeaturesPDENT : public BasePrintPanel,
   bool IsSeparatorOff() override;
   bool IsTabMarginShift() override;
   bool IsTrimmer();
-  bool IsBookletMarginShift();
+  bool IsBookletMarginShift() override;
   bool IsNumberInSequence() override;
   bool IsOffsetStacking();
   int getOffsetStackingValue() override;
@@ -224,6 +224,7 @@ class PrintFeaturesPDENT : public BasePrintPanel,
   int nextTag_ = kFirstRowTag;
   PopupWinInPanel* separatorWnd_ = nullptr;  // owned by the window registry
   PopupWinInPanel* tabMarginWnd_ = nullptr;
+  PopupWinInPanel* bookletMarginWnd_ = nullptr;
   PopupWinInPanel* numInSeqWnd_ = nullptr;
   PopupWinInPanel* offsetPagesWnd_ = nullptr;
   PopupWinInPanel* offsetUnitsWnd_ = nullptr;
