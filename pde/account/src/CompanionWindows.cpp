@@ -1,7 +1,11 @@
 #include "CompanionWindows.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "PrintTypePDENT.h"
 #include "PrintTypeTables.h"
+#include "pde/UtilityFunction.h"
 
 VQ_PDE_BEGIN
 
@@ -104,6 +108,15 @@ vq::ui::ModalResult AboutWindow::RunModel() {
 }
 
 // ---- Version label -----------------------------------------------------------------------------
+
+bool ConstraintCacheReadable(ppd_file_t* ppd) {
+  ppd_attr_t* cdf = ppd ? ppdFindAttr_ALT(ppd, kCDFSettingKey, nullptr) : nullptr;
+  if (!cdf || !cdf->value || !*cdf->value) return true;
+  const int fd = ::open(cdf->value, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+}
 
 std::string VersionLabelText(std::string_view bundleVersion, bool cdfSupported) {
   // Every " Build " becomes a dot ("1.0 Build 3" reads "1.0.3").

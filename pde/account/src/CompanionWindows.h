@@ -64,6 +64,9 @@ class AboutWindow : public PopupWinInPanel {
 // "Ver." and the bundle version with " Build " read as "."; a trailing "." when the constraint
 // cache file of the PPD could not be opened.
 std::string VersionLabelText(std::string_view bundleVersion, bool cdfSupported);
+// False only when the PPD names a constraint cache file that cannot be opened (the version label
+// then ends in a dot).
+bool ConstraintCacheReadable(ppd_file_t* ppd);
 
 // The version label: always hidden; its text names the build for support.
 class VersionStringSText : public StaticTextEditControl {

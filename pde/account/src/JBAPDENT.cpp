@@ -140,35 +140,21 @@ bool JBAPDENT::SimulationOpenPDE() {
   return helpRegistered;
 }
 
-template <class T>
-T* JBAPDENT::Register(std::unique_ptr<T> control) {
-  if (!control->GetControlPtr()) return nullptr;  // the registry would drop it
-  T* raw = control.get();
-  RunTimeAddNewControl(std::move(control));
-  return raw;
-}
-
 void JBAPDENT::CreatePanel(vq::ui::Container* view) {
   BasePrintPanel::CreatePanel(view);
   ppd_file_t* ppd = getPPDFile();
 
-  cdfSupported_ = true;
-  if (ppd_attr_t* cdf = ppdFindAttr_ALT(ppd, kCDFSettingKey, nullptr);
-      cdf && cdf->value && *cdf->value) {
-    const int fd = ::open(cdf->value, O_RDONLY | O_CLOEXEC);
-    cdfSupported_ = fd >= 0;
-    if (fd >= 0) ::close(fd);
-  }
+  cdfSupported_ = ConstraintCacheReadable(ppd);
   ControlIDArray.clear();
   accountMode_ = kAccountModeUser;
 
   auto title = std::make_unique<JBAStaticText>();
   title->CreateControl(view->findByTag(JBAMngTypeTitleTag), "JBA Account Mode Text");
-  Register(std::move(title));
+  AddControl(std::move(title));
   auto list = std::make_unique<JBAListCtrl>();
   list->CreateControl(view->findByTag(JBAMngTypeListTag), &jbaMngTypeLboxIniData, nullptr,
                       &jbaMngTypeLboxAccessInfo, Domain::AnyUser);
-  mngList_ = Register(std::move(list));
+  mngList_ = AddControl(std::move(list));
 
   ppd_attr_t* settings = ppdFindAttr_ALT(ppd, kAccountingSettingsKey, nullptr);
   const bool infoTitle =
@@ -178,28 +164,28 @@ void JBAPDENT::CreatePanel(vq::ui::Container* view) {
     auto infoTitleCtrl = std::make_unique<JBAStaticText>();
     infoTitleCtrl->CreateControl(view->findByTag(JBAInfoListTitleTag),
                                  "JBA Account Info Setting Text");
-    Register(std::move(infoTitleCtrl));
+    AddControl(std::move(infoTitleCtrl));
   }
   if (!bIsOPSPDFDriver) {
     auto info = std::make_unique<JBAInfoListCtrl>();
     info->CreateControl(view->findByTag(JBAInfoListTag), &jbaMngSetInfoIDLboxIniData,
                         &jbaInfoListConstrainInfo, &jbaMngSetInfoIDLboxAccessInfo,
                         Domain::CurrentUser);
-    infoList_ = Register(std::move(info));
+    infoList_ = AddControl(std::move(info));
     auto cases = std::make_unique<JBAInfoSetListCtrl>();
     cases->CreateControl(view->findByTag(JBAInfoSetListTag), &jbaMngSetInfoModeIDLboxIniData,
                          nullptr, &jbaMngSetInfoModeIDLboxAccessInfo, Domain::CurrentUser);
-    caseList_ = Register(std::move(cases));
+    caseList_ = AddControl(std::move(cases));
   }
   auto version = std::make_unique<VersionStringSText>();
   version->CreateControl(view->findByTag(JBAVersionTag), nullptr, cdfSupported_);
-  Register(std::move(version));
+  AddControl(std::move(version));
   auto detail = std::make_unique<JBADetailSettingBut>();
   detail->CreateControl(view->findByTag(JBADetailButtonTag), "Detailed User Settings Btn");
-  detailButton_ = Register(std::move(detail));
+  detailButton_ = AddControl(std::move(detail));
   auto help = std::make_unique<JBAWndHelpButton>();
   help->CreateControl(view->findByTag(JBAHelpButtonTag), "Account.htm");
-  Register(std::move(help));
+  AddControl(std::move(help));
 
   vq::ui::Toolkit* toolkit = GetToolkit();
   auto layout = [&](const char* name) -> std::unique_ptr<vq::ui::Container> {

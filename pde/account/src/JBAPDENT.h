@@ -96,8 +96,6 @@ class JBAPDENT : public BasePrintPanel, public vq::host::PrintPanel {
   int StoreRemembered();
   bool WriteTicket();
   std::string LocalizationTable();
-  template <class T>
-  T* Register(std::unique_ptr<T> control);
 
   vq::host::PDECallback* host_;
   std::shared_ptr<const vq::bundle::Bundle> bundle_;

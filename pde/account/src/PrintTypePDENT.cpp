@@ -153,31 +153,17 @@ bool PrintTypePDENT::SimulationOpenPDE() {
   return helpRegistered;
 }
 
-template <class T>
-T* PrintTypePDENT::Register(std::unique_ptr<T> control) {
-  if (!control->GetControlPtr()) return nullptr;  // the registry would drop it
-  T* raw = control.get();
-  RunTimeAddNewControl(std::move(control));
-  return raw;
-}
-
 void PrintTypePDENT::CreatePanel(vq::ui::Container* view) {
   BasePrintPanel::CreatePanel(view);
   ppd_file_t* ppd = getPPDFile();
 
-  cdfSupported_ = true;
-  if (ppd_attr_t* cdf = ppdFindAttr_ALT(ppd, kCDFSettingKey, nullptr);
-      cdf && cdf->value && *cdf->value) {
-    const int fd = ::open(cdf->value, O_RDONLY | O_CLOEXEC);
-    cdfSupported_ = fd >= 0;
-    if (fd >= 0) ::close(fd);
-  }
+  cdfSupported_ = ConstraintCacheReadable(ppd);
   bKeywordSupported = CheckIfPPDKeywordSupported(ppd, kPrintTypeSettingsKey, kShortMenuProduct);
   ControlIDArray.clear();
 
   auto title = std::make_unique<PTStaticTextEditControl>();
   title->CreateControl(view->findByTag(PrintTypeListTitleTag), "Print Type List");
-  Register(std::move(title));
+  AddControl(std::move(title));
 
   auto list = std::make_unique<PTListCtrl>();
   const bool shortMenu = bIsOPSPDFDriver || bKeywordSupported;
@@ -186,20 +172,20 @@ void PrintTypePDENT::CreatePanel(vq::ui::Container* view) {
       shortMenu ? &opspdfprintTypeListIniData : &printTypeListIniData, &printTypeConstrainInfo,
       bIsOPSPDFDriver ? &opspdfprintTypeListAccessInfo : &printTypeListAccessInfo,
       Domain::CurrentUser, printTypeValidateArray, "PDE Menu Summary", "Print Type List");
-  list_ = Register(std::move(list));
+  list_ = AddControl(std::move(list));
 
   auto setup = std::make_unique<PTSetupButton>();
   setup->CreateControl(view->findByTag(SetupButtonTag), "Setup Button Title");
-  Register(std::move(setup));
+  AddControl(std::move(setup));
   auto restore = std::make_unique<PTDefaultButton>();
   restore->CreateControl(view->findByTag(PrintTypeDefaultTag), "Restore Button Title");
-  Register(std::move(restore));
+  AddControl(std::move(restore));
   auto help = std::make_unique<PrintTypeHelpBtn>();
   help->CreateControl(view->findByTag(PrintTypeHelpButtonTag), nullptr);
-  Register(std::move(help));
+  AddControl(std::move(help));
   auto version = std::make_unique<VersionStringSText>();
   version->CreateControl(view->findByTag(VersionStringTag), nullptr, cdfSupported_);
-  Register(std::move(version));
+  AddControl(std::move(version));
 
   vq::ui::Toolkit* toolkit = GetToolkit();
   auto layout = [&](const char* name) -> std::unique_ptr<vq::ui::Container> {

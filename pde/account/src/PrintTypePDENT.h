@@ -108,8 +108,6 @@ class PrintTypePDENT : public BasePrintPanel, public vq::host::PrintPanel {
   bool WriteSharedBlocksToPreference();
   void ReadSharedBlocksFromPreference();
   std::string LocalizationTable();
-  template <class T>
-  T* Register(std::unique_ptr<T> control);
 
   vq::host::PDECallback* host_;
   std::shared_ptr<const vq::bundle::Bundle> bundle_;

@@ -59,6 +59,15 @@ class BasePrintPanel {
   // Takes the control. Without a widget it is released and the current count returned;
   // otherwise its index.
   virtual int RunTimeAddNewControl(std::unique_ptr<BaseControl> control);
+  // Registers `control` and answers it, typed, for the panel to keep; null when it has no widget
+  // (the registry then releases it).
+  template <class T>
+  T* AddControl(std::unique_ptr<T> control) {
+    if (!control || !control->GetControlPtr()) return nullptr;
+    T* raw = control.get();
+    RunTimeAddNewControl(std::move(control));
+    return raw;
+  }
   virtual int RunTimeAddNewInstallableControl(BaseControl* control);
   // Registers a window the caller keeps alive for the panel's life; null registers nothing and
   // answers the count.
