@@ -22,30 +22,18 @@ namespace {
 using vq::prefs::Domain;
 }  // namespace
 
-JBAPDENT* JBAPanelOf(BasePrintPanel* panel) {
-  for (int depth = 0; panel && depth < 4; ++depth) {
-    if (auto* jba = dynamic_cast<JBAPDENT*>(panel)) return jba;
-    panel = panel->GetParentWnd();
-  }
-  return nullptr;
-}
-
 JBAPDENT::JBAPDENT(vq::host::PDECallback* host, std::shared_ptr<const vq::bundle::Bundle> bundle)
-    : BasePrintPanel(host), host_(host), bundle_(std::move(bundle)) {}
+    : AccountPanel(host, std::move(bundle), kJBAPanelTitleKey,
+                   "the job authentication panel could not be opened (layout or help pages "
+                   "missing)",
+                   "JBA") {}
 
 JBAPDENT::~JBAPDENT() = default;
 
-void JBAPDENT::setPDEType(int type) {
-  pdeType = type >= 0 && type < getJBAProductInfoCont() ? type : 0;
-}
+int JBAPDENT::ProductCount() const { return getJBAProductInfoCont(); }
 
 std::string JBAPDENT::getPDENibFileNamePrintType() const {
   return getJBAProductInfo()[static_cast<std::size_t>(pdeType)].nib;
-}
-
-ppd_file_t* JBAPDENT::getPPDFile() {
-  if (host_) currentPPD = host_->ppdFile();
-  return currentPPD;
 }
 
 int JBAPDENT::getAccountMode() const { return mngList_ ? accountMode_ : -1; }
@@ -79,66 +67,7 @@ bool JBAPDENT::getbInputWndVisible() const {
 
 // ---- Host protocol -----------------------------------------------------------------------------
 
-vq::ui::Container* JBAPDENT::panelView() {
-  if (!topLevelObjs) loadNibNamed(getPDENibFileNamePrintType(), bundle_.get());
-  return topLevelObjs.get();
-}
-
-std::string JBAPDENT::LocalizationTable() {
-  if (!table_) {
-    table_ = "Localizable";
-    ppd_attr_t* attr = ppdFindAttr_ALT(getPPDFile(), kLocalizableFileIndexKey, nullptr);
-    if (attr && attr->value && IsSafeResourceName(attr->value) && bundle_) {
-      const std::string name = std::string("Localizable") + attr->value;
-      if (bundle_->ResourcePath(name, "strings", "en.lproj")) table_ = name;
-    }
-  }
-  return *table_;
-}
-
-std::string JBAPDENT::panelName() {
-  if (!panelName_)
-    panelName_ = LocalizedString(bundle_.get(), LocalizationTable(), kJBAPanelTitleKey);
-  return *panelName_;
-}
-
 std::string JBAPDENT::panelKind() { return kJBAPanelKind; }
-
-bool JBAPDENT::shouldShowHelp() {
-  const bool handled = helpHandled_;
-  helpHandled_ = false;
-  return !handled;
-}
-
-bool JBAPDENT::restoreValuesAndReturnError(std::string& error) {
-  if (SimulationOpenPDE()) return true;
-  error = "the job authentication panel could not be opened (layout or help pages missing)";
-  return false;
-}
-
-bool JBAPDENT::SimulationOpenPDE() {
-  ppd_file_t* ppd = getPPDFile();
-  if (!ppd) return true;
-  vq::ui::Container* view = panelView();
-  if (!view) return false;
-  bool helpRegistered = true;
-  const bool first = bFirstInitialzePDE;
-  if (first) {
-    CreatePanel(view);
-    helpRegistered = RegisterMyHelpBook() == kNoErr;
-    InitializeUserPane(bundle_.get(), ppd);
-  }
-  SetCurrentPrintSettings(host_->printSettings(), ppd, host_, host_->printSession());
-  SetUIDataToIniData();
-  if (!first) ResetControlStatus();
-  if (UsesPrintSettingsStore())
-    GetValueFromPreferenceWithPrinterSettings();
-  else
-    GetValueFromPreference();
-  SetCurrentValueToUI();
-  bFirstInitialzePDE = false;
-  return helpRegistered;
-}
 
 void JBAPDENT::CreatePanel(vq::ui::Container* view) {
   BasePrintPanel::CreatePanel(view);
@@ -187,18 +116,7 @@ void JBAPDENT::CreatePanel(vq::ui::Container* view) {
   help->CreateControl(view->findByTag(JBAHelpButtonTag), "Account.htm");
   AddControl(std::move(help));
 
-  vq::ui::Toolkit* toolkit = GetToolkit();
-  auto layout = [&](const char* name) -> std::unique_ptr<vq::ui::Container> {
-    auto path = bundle_ ? bundle_->ResourcePath(name, "ui") : std::nullopt;
-    if (!path || !toolkit) {
-      syslog(LOG_ERR, "JBA : no layout %s", name);
-      return nullptr;
-    }
-    std::string error;
-    auto loaded = toolkit->loadLayout(path->string(), error);
-    if (!loaded) syslog(LOG_ERR, "JBA : %s", error.c_str());
-    return loaded;
-  };
+  auto layout = [&](const char* name) { return LoadWindowLayout(name); };
   const std::string login = vq::identity::RealUserName().value_or("");
   if (auto l = layout("JBAInfoAdminWnd")) {
     auto window = std::make_unique<JBAInfoWindow>(std::move(l), JBAAdminWndRecords(),
@@ -223,13 +141,7 @@ void JBAPDENT::CreatePanel(vq::ui::Container* view) {
     RunTimeAddNewWindow(std::move(window));
   }
 
-  const std::string table = LocalizationTable();
-  setLocalizeTableName(table);
-  for (auto& control : fCtrlGroupArray) control->setLocalizeTableName(table);
-  for (PopupWinInPanel* window : fWindowGroupArray) {
-    window->setLocalizeTableName(table);
-    for (auto& control : window->getCtrlGroupArrayRef()) control->setLocalizeTableName(table);
-  }
+  ShareLocalizationTable();
 }
 
 int JBAPDENT::InitializeUserPane(const vq::bundle::Bundle* bundle, ppd_file_t* ppd) {

@@ -12,10 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "pde/controls/BasePrintPanel.h"
-#include "pde/namespace.h"
-#include "vq/bundle.h"
-#include "vq/host/panel.h"
+#include "AccountPanel.h"
 
 VQ_PDE_BEGIN
 
@@ -26,35 +23,19 @@ class JBADetailSettingBut;
 class JBAInfoWindow;
 class JBAInputWindow;
 
-class JBAPDENT : public BasePrintPanel, public vq::host::PrintPanel {
+class JBAPDENT : public AccountPanel {
  public:
   JBAPDENT(vq::host::PDECallback* host, std::shared_ptr<const vq::bundle::Bundle> bundle);
   ~JBAPDENT() override;
 
-  // Set by the factory.
-  void setPDEType(int type);
-  int getPDEType() const { return pdeType; }
-  void setIsOPSPDFDriver(bool ops) { bIsOPSPDFDriver = ops; }
-  bool getOPSPDFDriver() const { return bIsOPSPDFDriver; }
-  void setFirstInitialize(bool first) { bFirstInitialzePDE = first; }
-  std::string getPDENibFileNamePrintType() const;
+  std::string getPDENibFileNamePrintType() const override;
 
   // vq::host::PrintPanel.
-  vq::ui::Container* panelView() override;
-  std::string panelName() override;
   std::string panelKind() override;
-  std::vector<std::string> supportedPPDOptionKeys() override { return {}; }
   void willShow() override {}
-  bool shouldHide() override { return true; }
   bool shouldPrint() override;
   bool saveValuesAndReturnError(std::string& error) override;
-  bool restoreValuesAndReturnError(std::string& error) override;
   vq::host::SummaryInfo summaryInfo() override { return CollectSummary(); }
-  void PPDOptionKeyValueDidChange(const std::string&, const std::string&) override {}
-  bool shouldShowHelp();
-  void setHelpHandled() { helpHandled_ = true; }
-
-  bool SimulationOpenPDE();
 
   // Framework operations.
   void CreatePanel(vq::ui::Container* view) override;
@@ -86,8 +67,9 @@ class JBAPDENT : public BasePrintPanel, public vq::host::PrintPanel {
   std::vector<vq::ui::Widget*>& encryptArrayRef() { return ControlIDArray; }
   void setJobStatus(int status) { JobStatus = status; }
   int getJobStatus() const { return JobStatus; }
-  ppd_file_t* getPPDFile();
-  const vq::bundle::Bundle* bundle() const { return bundle_.get(); }
+
+ protected:
+  int ProductCount() const override;
 
  private:
   bool OnClickPrintCommand();
@@ -95,23 +77,13 @@ class JBAPDENT : public BasePrintPanel, public vq::host::PrintPanel {
   bool GoesToPrinter();
   int StoreRemembered();
   bool WriteTicket();
-  std::string LocalizationTable();
 
-  vq::host::PDECallback* host_;
-  std::shared_ptr<const vq::bundle::Bundle> bundle_;
   std::vector<vq::ui::Widget*> ControlIDArray;
   int JobStatus = 0;
   int accountMode_ = 1;
-  bool bFirstInitialzePDE = true;
   bool bIsCostomizeUserPromptExist = false;
   int iCostomizeUserPromptValue = -1;
   bool cdfSupported_ = true;
-  int pdeType = 0;
-  bool bIsOPSPDFDriver = false;
-  bool helpHandled_ = false;
-  ppd_file_t* currentPPD = nullptr;
-  std::optional<std::string> panelName_;
-  std::optional<std::string> table_;
 
   JBAListCtrl* mngList_ = nullptr;
   JBAInfoListCtrl* infoList_ = nullptr;
@@ -123,6 +95,6 @@ class JBAPDENT : public BasePrintPanel, public vq::host::PrintPanel {
 };
 
 // The JBA panel a control or window belongs to, or null.
-JBAPDENT* JBAPanelOf(BasePrintPanel* panel);
+inline JBAPDENT* JBAPanelOf(BasePrintPanel* panel) { return EnclosingPanel<JBAPDENT>(panel); }
 
 VQ_PDE_END

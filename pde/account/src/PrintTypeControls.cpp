@@ -168,7 +168,7 @@ bool PrintTypeHelpBtn::UIEventHandler() {
   if (page_.empty() || !ctrlParentPanelPtr) return false;
   const vq::bundle::Bundle* bundle = ctrlParentPanelPtr->GetPDEBundleRef();
   if (PrintTypePDENT* panel = dynamic_cast<PrintTypePDENT*>(ctrlParentPanelPtr))
-    panel->helpHandled_ = true;
+    panel->setHelpHandled();
   return GotoHelpPage(bundle, page_, "", kHelpBookTitleKey) == kNoErr;
 }
 

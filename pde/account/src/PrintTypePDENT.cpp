@@ -44,23 +44,15 @@ bool Storable(const std::string& text) {
 
 }  // namespace
 
-PrintTypePDENT* PrintTypePanelOf(BasePrintPanel* panel) {
-  for (int depth = 0; panel && depth < 4; ++depth) {
-    if (auto* printType = dynamic_cast<PrintTypePDENT*>(panel)) return printType;
-    panel = panel->GetParentWnd();
-  }
-  return nullptr;
-}
-
 PrintTypePDENT::PrintTypePDENT(vq::host::PDECallback* host,
                                std::shared_ptr<const vq::bundle::Bundle> bundle)
-    : BasePrintPanel(host), host_(host), bundle_(std::move(bundle)) {}
+    : AccountPanel(host, std::move(bundle), "PDE Title",
+                   "the Print Type panel could not be opened (layout or help pages missing)",
+                   "PrintTypePDE") {}
 
 PrintTypePDENT::~PrintTypePDENT() = default;
 
-void PrintTypePDENT::setPDEType(int type) {
-  pdeType = type >= 0 && type < getPTProductInfoCont() ? type : 0;
-}
+int PrintTypePDENT::ProductCount() const { return getPTProductInfoCont(); }
 
 std::string PrintTypePDENT::getPDENibFileNamePrintType() const {
   return getPTProductInfoPtr()[static_cast<std::size_t>(pdeType)].nib;
@@ -68,11 +60,6 @@ std::string PrintTypePDENT::getPDENibFileNamePrintType() const {
 
 std::int32_t PrintTypePDENT::DefaultDocumentListType(int pdeType) {
   return pdeType == kPDETypeDefault02 || pdeType == kPDETypeCorvid00 ? 2 : 1;
-}
-
-ppd_file_t* PrintTypePDENT::getPPDFile() {
-  if (host_) currentPPD = host_->ppdFile();
-  return currentPPD;
 }
 
 PTSetupWindow* PrintTypePDENT::SetupWindowFor(int printType) const {
@@ -94,64 +81,9 @@ BasePrintPanel* PrintTypePDENT::GetErrMsgPanel() { return errWnd_; }
 
 // ---- Host protocol -----------------------------------------------------------------------------
 
-vq::ui::Container* PrintTypePDENT::panelView() {
-  if (!topLevelObjs) loadNibNamed(getPDENibFileNamePrintType(), bundle_.get());
-  return topLevelObjs.get();
-}
-
-std::string PrintTypePDENT::LocalizationTable() {
-  if (!table_) {
-    table_ = "Localizable";
-    ppd_attr_t* attr = ppdFindAttr_ALT(getPPDFile(), kLocalizableFileIndexKey, nullptr);
-    // The PPD names the table; only a plain name of a table the bundle has is taken.
-    if (attr && attr->value && IsSafeResourceName(attr->value) && bundle_) {
-      const std::string name = std::string("Localizable") + attr->value;
-      if (bundle_->ResourcePath(name, "strings", "en.lproj")) table_ = name;
-    }
-  }
-  return *table_;
-}
-
-std::string PrintTypePDENT::panelName() {
-  if (!panelName_) panelName_ = LocalizedString(bundle_.get(), LocalizationTable(), "PDE Title");
-  return *panelName_;
-}
-
 std::string PrintTypePDENT::panelKind() { return kPrintTypePanelKind; }
 
 void PrintTypePDENT::willShow() { BasePrintPanel::willShow(); }
-
-bool PrintTypePDENT::shouldShowHelp() {
-  const bool handled = helpHandled_;
-  helpHandled_ = false;
-  return !handled;
-}
-
-bool PrintTypePDENT::restoreValuesAndReturnError(std::string& error) {
-  if (SimulationOpenPDE()) return true;
-  error = "the Print Type panel could not be opened (layout or help pages missing)";
-  return false;
-}
-
-bool PrintTypePDENT::SimulationOpenPDE() {
-  ppd_file_t* ppd = getPPDFile();
-  if (!ppd) return true;
-  vq::ui::Container* view = panelView();
-  if (!view) return false;
-  bool helpRegistered = true;
-  if (bFirstInitialzePDE) {
-    CreatePanel(view);
-    helpRegistered = RegisterMyHelpBook() == kNoErr;
-    InitializeUserPane(bundle_.get(), ppd);
-  }
-  SetCurrentPrintSettings(host_->printSettings(), ppd, host_, host_->printSession());
-  SetUIDataToIniData();
-  if (!bFirstInitialzePDE) ResetControlStatus();
-  GetValueFromPreference();
-  SetCurrentValueToUI();
-  bFirstInitialzePDE = false;
-  return helpRegistered;
-}
 
 void PrintTypePDENT::CreatePanel(vq::ui::Container* view) {
   BasePrintPanel::CreatePanel(view);
@@ -187,18 +119,7 @@ void PrintTypePDENT::CreatePanel(vq::ui::Container* view) {
   version->CreateControl(view->findByTag(VersionStringTag), nullptr, cdfSupported_);
   AddControl(std::move(version));
 
-  vq::ui::Toolkit* toolkit = GetToolkit();
-  auto layout = [&](const char* name) -> std::unique_ptr<vq::ui::Container> {
-    auto path = bundle_ ? bundle_->ResourcePath(name, "ui") : std::nullopt;
-    if (!path || !toolkit) {
-      syslog(LOG_ERR, "PrintTypePDE : no layout %s", name);
-      return nullptr;
-    }
-    std::string error;
-    auto loaded = toolkit->loadLayout(path->string(), error);
-    if (!loaded) syslog(LOG_ERR, "PrintTypePDE : %s", error.c_str());
-    return loaded;
-  };
+  auto layout = [&](const char* name) { return LoadWindowLayout(name); };
   auto add = [&](auto window) {
     auto* raw = window.get();
     RunTimeAddNewWindow(std::move(window));
@@ -220,13 +141,7 @@ void PrintTypePDENT::CreatePanel(vq::ui::Container* view) {
     aboutWnd_ = add(std::make_unique<AboutWindow>(std::move(l)));
 
   // One string table for the panel, its windows and every control.
-  const std::string table = LocalizationTable();
-  setLocalizeTableName(table);
-  for (auto& control : fCtrlGroupArray) control->setLocalizeTableName(table);
-  for (PopupWinInPanel* window : fWindowGroupArray) {
-    window->setLocalizeTableName(table);
-    for (auto& control : window->getCtrlGroupArrayRef()) control->setLocalizeTableName(table);
-  }
+  ShareLocalizationTable();
 
   bPPDkeyPassCodeExist = false;
   JobStatus = kJobStatusDoNotPrint;

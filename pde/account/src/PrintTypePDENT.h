@@ -11,10 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "pde/controls/BasePrintPanel.h"
-#include "pde/namespace.h"
-#include "vq/bundle.h"
-#include "vq/host/panel.h"
+#include "AccountPanel.h"
 
 VQ_PDE_BEGIN
 
@@ -35,35 +32,19 @@ struct PrintTypeSharedBlocks {
   std::string userName;               // at most 255 bytes of UTF-8
 };
 
-class PrintTypePDENT : public BasePrintPanel, public vq::host::PrintPanel {
+class PrintTypePDENT : public AccountPanel {
  public:
   PrintTypePDENT(vq::host::PDECallback* host, std::shared_ptr<const vq::bundle::Bundle> bundle);
   ~PrintTypePDENT() override;
 
-  // Set by the factory.
-  void setPDEType(int type);
-  int getPDEType() const { return pdeType; }
-  void setIsOPSPDFDriver(bool ops) { bIsOPSPDFDriver = ops; }
-  bool getOPSPDFDriver() const { return bIsOPSPDFDriver; }
-  void setFirstInitialize(bool first) { bFirstInitialzePDE = first; }
-  std::string getPDENibFileNamePrintType() const;
+  std::string getPDENibFileNamePrintType() const override;
 
   // vq::host::PrintPanel.
-  vq::ui::Container* panelView() override;
-  std::string panelName() override;
   std::string panelKind() override;
-  std::vector<std::string> supportedPPDOptionKeys() override { return {}; }
   void willShow() override;
-  bool shouldHide() override { return true; }
   bool shouldPrint() override;
   bool saveValuesAndReturnError(std::string& error) override;
-  bool restoreValuesAndReturnError(std::string& error) override;
   vq::host::SummaryInfo summaryInfo() override;
-  void PPDOptionKeyValueDidChange(const std::string&, const std::string&) override {}
-  bool shouldShowHelp();
-
-  // Opens and fills the panel; true unless the layout or the help book is missing.
-  bool SimulationOpenPDE();
 
   // Framework operations.
   void CreatePanel(vq::ui::Container* view) override;
@@ -91,15 +72,18 @@ class PrintTypePDENT : public BasePrintPanel, public vq::host::PrintPanel {
   bool IsPPDkeyPassCodeExist() const { return bPPDkeyPassCodeExist; }
   void setJobStatus(int status) { JobStatus = status; }
   int getJobStatus() const { return JobStatus; }
-  ppd_file_t* getPPDFile();
   bool keywordSupported() const { return bKeywordSupported; }
   bool cdfSupported() const { return cdfSupported_; }
   const std::vector<vq::ui::Widget*>& encryptList() const { return ControlIDArray; }
-  const vq::bundle::Bundle* bundle() const { return bundle_.get(); }
 
   // The document-name type a product starts with: 2 (entered name) for "Default02" and
   // "Corvid00", else 1.
   static std::int32_t DefaultDocumentListType(int pdeType);
+
+ protected:
+  int ProductCount() const override;
+  // The three shared values are read with the controls' values.
+  void ReadRememberedValues() override { GetValueFromPreference(); }
 
  private:
   bool OnClickPrintCommand();
@@ -107,23 +91,13 @@ class PrintTypePDENT : public BasePrintPanel, public vq::host::PrintPanel {
   bool WriteTicket();
   bool WriteSharedBlocksToPreference();
   void ReadSharedBlocksFromPreference();
-  std::string LocalizationTable();
 
-  vq::host::PDECallback* host_;
-  std::shared_ptr<const vq::bundle::Bundle> bundle_;
   PrintTypeSharedBlocks blocks_;
   std::vector<vq::ui::Widget*> ControlIDArray;
   int JobStatus = 2002;
-  bool bFirstInitialzePDE = true;
   bool bPPDkeyPassCodeExist = false;
   bool bKeywordSupported = false;
   bool cdfSupported_ = true;
-  int pdeType = 0;
-  bool bIsOPSPDFDriver = false;
-  ppd_file_t* currentPPD = nullptr;
-  std::optional<std::string> panelName_;
-  std::optional<std::string> table_;
-  bool helpHandled_ = false;
 
   PTListCtrl* list_ = nullptr;
   SecurePrintWindow* secureWnd_ = nullptr;
@@ -132,12 +106,12 @@ class PrintTypePDENT : public BasePrintPanel, public vq::host::PrintPanel {
   MailBoxPrintWindow* mailBoxWnd_ = nullptr;
   ErrMsgWindow* errWnd_ = nullptr;
   AboutWindow* aboutWnd_ = nullptr;
-
-  friend class PrintTypeHelpBtn;
 };
 
 // The Print Type panel a control or window belongs to: the panel itself or the parent of the
 // setup window; null for anything else.
-PrintTypePDENT* PrintTypePanelOf(BasePrintPanel* panel);
+inline PrintTypePDENT* PrintTypePanelOf(BasePrintPanel* panel) {
+  return EnclosingPanel<PrintTypePDENT>(panel);
+}
 
 VQ_PDE_END
