@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "PanelKeptControl.h"
 #include "PrintTypeMenu.h"
 #include "pde/controls/BasePrintPanel.h"
 #include "pde/controls/ChoiceControls.h"
@@ -97,7 +98,7 @@ class PrintTypeHelpBtn : public BaseButton {
 };
 
 // The document-name type list of a setup window; all four share the panel's block.
-class PTListCtrlExt : public PopupControl {
+class PTListCtrlExt : public PanelKeptControl<PopupControl> {
  public:
   using PopupControl::CreateControl;
   void CreateControl(vq::ui::Widget* widget, const PopupIniData* iniData,
@@ -108,16 +109,6 @@ class PTListCtrlExt : public PopupControl {
   void SetValueFromUIToControl() override;
   bool UIEventHandler() override;
   int GetSummaryText(vq::host::SummaryInfo& summary) override;
-  // The panel stores and writes the block; the list itself stores nothing.
-  bool SetValueToPreference() override { return true; }
-  bool GetValueFromPreference() override { return true; }
-  bool SetValueToPreferenceWithPrinterSettings() override { return true; }
-  bool GetValueFromPreferenceWithPrinterSettings() override { return true; }
-  bool SetValueToTicket(vq::host::PrintSettings*, bool) override { return true; }
-  bool SetValueToTicket(vq::host::PrintSettings*, bool, std::span<vq::ui::Widget* const>) override {
-    return true;
-  }
-  bool SetValueToTicketWithEnc(vq::host::PrintSettings*, bool) override { return true; }
 
  private:
   ControlList validateArray_;

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "PanelKeptControl.h"
 #include "PrintTypeTables.h"
 #include "pde/controls/TextControls.h"
 #include "pde/namespace.h"
@@ -63,7 +64,7 @@ class PTTextEditCtrl : public TextEditCtrl {
 };
 
 // The user ID, kept in the panel's user-name block.
-class PTUITextEditCtrl : public PTTextEditCtrl {
+class PTUITextEditCtrl : public PanelKeptControl<PTTextEditCtrl> {
  public:
   bool InitializeCtrlFormat() override;
   int GetStringLength(const char* utf8) override;
@@ -72,15 +73,6 @@ class PTUITextEditCtrl : public PTTextEditCtrl {
   bool PreInvalidateDataOnCancel() override;
   bool SetControlValueToUI() override;
   void SetValueFromUIToControl() override;
-  bool SetValueToPreference() override { return true; }
-  bool GetValueFromPreference() override { return true; }
-  bool SetValueToPreferenceWithPrinterSettings() override { return true; }
-  bool GetValueFromPreferenceWithPrinterSettings() override { return true; }
-  bool SetValueToTicket(vq::host::PrintSettings*, bool) override { return true; }
-  bool SetValueToTicket(vq::host::PrintSettings*, bool, std::span<vq::ui::Widget* const>) override {
-    return true;
-  }
-  bool SetValueToTicketWithEnc(vq::host::PrintSettings*, bool) override { return true; }
 
  protected:
   std::string SummaryValue() override;
@@ -93,7 +85,7 @@ class KPTWNDLOGINTECTRL : public PTUITextEditCtrl {};
 
 // The document name, kept in the panel's document-name block; `mailbox` picks the mailbox
 // window's messages.
-class PTDUTextEditCtrl : public PTTextEditCtrl {
+class PTDUTextEditCtrl : public PanelKeptControl<PTTextEditCtrl> {
  public:
   explicit PTDUTextEditCtrl(bool mailbox = false) : mailbox_(mailbox) {}
   bool InitializeCtrlFormat() override;
@@ -101,15 +93,6 @@ class PTDUTextEditCtrl : public PTTextEditCtrl {
   bool InvalidateData() override;
   bool SetControlValueToUI() override;
   void SetValueFromUIToControl() override;
-  bool SetValueToPreference() override { return true; }
-  bool GetValueFromPreference() override { return true; }
-  bool SetValueToPreferenceWithPrinterSettings() override { return true; }
-  bool GetValueFromPreferenceWithPrinterSettings() override { return true; }
-  bool SetValueToTicket(vq::host::PrintSettings*, bool) override { return true; }
-  bool SetValueToTicket(vq::host::PrintSettings*, bool, std::span<vq::ui::Widget* const>) override {
-    return true;
-  }
-  bool SetValueToTicketWithEnc(vq::host::PrintSettings*, bool) override { return true; }
 
  protected:
   std::string SummaryValue() override;
