@@ -1,6 +1,8 @@
 #include "vq/dialog/dialog_host.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstring>
 #include <exception>
 #include <set>
 
@@ -169,6 +171,30 @@ void DialogHost::Notify(const std::string& option, const std::string& choice, in
   if (observer_) observer_(option, choice);
 }
 
+namespace {
+
+// The page-size record of the marked paper: for "Custom", the size libcups keeps from the last
+// "Custom.<w>x<h>" marked. Null without a marked paper or with a record of no size.
+ppd_size_t* MarkedPaper(ppd_file_t* ppd) {
+  ppd_choice_t* marked = ppd ? ppdFindMarkedChoice(ppd, "PageSize") : nullptr;
+  ppd_size_t* size = marked ? ppdPageSize(ppd, marked->choice) : nullptr;
+  return size && size->width > 0 && size->length > 0 ? size : nullptr;
+}
+
+std::string PointsText(double points) {
+  char text[32];
+  auto [end, error] = std::to_chars(text, text + sizeof text, points);
+  return error == std::errc() ? std::string(text, end) : std::string("0");
+}
+
+}  // namespace
+
+std::optional<host::PaperRect> DialogHost::unadjustedPaperRect() {
+  ppd_size_t* size = MarkedPaper(ppdFile());
+  if (!size) return std::nullopt;
+  return host::PaperRect{0, 0, size->width, size->length};
+}
+
 void DialogHost::UpdatePaperArrays() {
   const std::pair<const char*, const char*> arrays[] = {{kPageSizeArrayKey, "PageSize"},
                                                         {kMediaTypeArrayKey, "MediaType"},
@@ -181,6 +207,13 @@ void DialogHost::UpdatePaperArrays() {
     else
       settings_.SetValue(key, marked, false);
   }
+  // The panels learn a custom paper's size from its name; any other paper has no such name.
+  ppd_size_t* size = MarkedPaper(ppdFile());
+  if (size && std::strcmp(size->name, "Custom") == 0)
+    settings_.SetValue(host::kPageToPaperMappingMediaNameKey,
+                       "Custom." + PointsText(size->width) + "x" + PointsText(size->length), false);
+  else
+    settings_.Remove(host::kPageToPaperMappingMediaNameKey);
 }
 
 }  // namespace vq::dialog

@@ -5,11 +5,13 @@
 
 #include <sys/stat.h>
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -25,6 +27,7 @@ namespace {
 
 using featurestest::SamplePPD;
 using featurestest::ScratchDir;
+using featurestest::TrimmerSamplePPD;
 
 class FeaturesDialog : public testing::Test {
  protected:
@@ -45,11 +48,13 @@ class FeaturesDialog : public testing::Test {
   }
   void TearDown() override { ::unsetenv("VELMORA_PDE_PATH"); }
 
-  std::unique_ptr<vq::dialog::PrintDialog> Open() {
+  std::unique_ptr<vq::dialog::PrintDialog> Open(const std::string& ppd = SamplePPD(),
+                                                vq::dialog::OptionList options = {}) {
     auto scan = vq::dialog::LoadPlugins({folder_.path()});
     for (auto& m : scan.messages) log_.push_back(m);
     vq::dialog::DialogSetup setup;
-    setup.ppdFile = SamplePPD();
+    setup.ppdFile = ppd;
+    setup.options = std::move(options);
     auto dialog = std::make_unique<vq::dialog::PrintDialog>(
         setup, std::move(scan.plugins), [this](const std::string& m) { log_.push_back(m); });
     dialog->show();
@@ -264,6 +269,240 @@ TEST_F(FeaturesDialog, TheTabMarginWindowRunsOnQtAndItsLengthReachesThePrintSett
   EXPECT_EQ(host.printSettings()->GetValue(prefix + "TabMarginInchesShiftTicket"), "25");
   EXPECT_EQ(host.printSettings()->GetValue(prefix + "TabMarginMMShiftTicket"), "64");
   EXPECT_EQ(host.printSettings()->GetValue(prefix + "TabMarginInchesRadioTicket"), "1");
+}
+
+// ---- The setup windows of the other features, end to end ----------------------------------------
+
+// Runs `step` on the modal window the next action opens; the window is found by a tag in it.
+void OnNextWindow(std::function<void(QWidget&)> step) {
+  QTimer::singleShot(0, [step = std::move(step)] {
+    QWidget* window = QApplication::activeModalWidget();
+    ASSERT_TRUE(window);
+    step(*window);
+  });
+}
+
+void TypeInto(QWidget& window, int tag, const QString& text) {
+  auto* field = ByTag<QLineEdit>(&window, tag);
+  ASSERT_TRUE(field);
+  field->setFocus();
+  field->selectAll();
+  QTest::keyClicks(field, text);
+}
+
+QString TextOf(QWidget& window, int tag) {
+  if (auto* field = ByTag<QLineEdit>(&window, tag)) return field->text();
+  if (auto* label = ByTag<QLabel>(&window, tag)) return label->text();
+  return "<none>";
+}
+
+void Choose(QComboBox* combo, const QString& text) {
+  ASSERT_TRUE(combo);
+  const int index = combo->findText(text);
+  ASSERT_GE(index, 0) << text.toStdString();
+  combo->setCurrentIndex(index);
+  emit combo->activated(index);
+}
+
+// Tags of the windows' layouts.
+constexpr int kNumInSeqFieldTag = 612, kNumInSeqOKTag = 621, kNumInSeqButtonTag = 111;
+constexpr int kOffsetPagesFieldTag = 602, kOffsetPagesOKTag = 631, kOffsetListTag = 109;
+constexpr int kBookletMMFieldTag = 313, kBookletOKTag = 321, kBookletButtonTag = 107;
+constexpr int kBookletSwitchTag = 106;
+constexpr int kTrimmerListTag = 113, kTrimmerButtonTag = 112;
+constexpr int kTrimMMLabel = 8006, kTrimMMField = 8008, kTrimMMStepper = 8009,
+              kTrimInchField = 8003;
+constexpr int kTrimInchesRadio = 8005, kTrimOK = 8021, kTrimCancel = 8022, kTrimDefault = 8023;
+constexpr int kHeightMMField = 9007, kWidthMMField = 9017, kAdjustMMField = 9025;
+constexpr int kAdjustMMStepper = 9026, kHeightLabel = 9005, kAdjustInchField = 9021;
+constexpr int kTopLowerInchesRadio = 9009;
+constexpr int kTopLowerOK = 9041, kTopLowerCancel = 9042, kTopLowerDefault = 9043;
+
+class FeaturesWindows : public FeaturesDialog {
+ protected:
+  QWidget* PanelPage(vq::dialog::PrintDialog& dialog) {
+    const int tab = TabIndex(dialog, "Production Features");
+    EXPECT_GE(tab, 0);
+    dialog.tabs()->setCurrentIndex(tab);
+    return dialog.tabs()->widget(tab);
+  }
+  static void ShowPage(QWidget* page, const QString& title) {
+    for (auto* combo : page->findChildren<QComboBox*>())
+      if (combo->count() == 10) Choose(combo, title);
+  }
+  static std::string Option(const vq::dialog::PrintDialog& dialog, const std::string& name) {
+    for (const auto& [key, value] : dialog.session()->JobOptions())
+      if (key == name) return value;
+    return "<missing>";
+  }
+  ScratchDir scratch_;
+  const QString screens_ = QStringLiteral(VQ_BINARY_DIR "/features-screens");
+};
+
+const std::string kPrefix = "com.velmora.rk.jt.printsettings.pdf.ww.";
+
+TEST_F(FeaturesWindows, CountBookletAndTrimmerWindowsReachTheJobOptions) {
+  QDir().mkpath(screens_);
+  auto dialog = Open(TrimmerSamplePPD(scratch_), {{"PageSize", "A3"}});
+  QWidget* page = PanelPage(*dialog);
+  std::vector<std::string> alerts;
+  dialog->toolkit().setAlertAnswer([&](const vq::ui::Alert& alert) {
+    alerts.push_back(alert.informativeText);
+    return 0;
+  });
+  ShowPage(page, "Advanced Features");
+
+  // Number in sequence: the switch, then its window.
+  QCheckBox* numbering = nullptr;
+  for (auto* box : page->findChildren<QCheckBox*>())
+    if (box->text() == "Number in Sequence") numbering = box;
+  ASSERT_TRUE(numbering);
+  numbering->click();
+  OnNextWindow([](QWidget& w) {
+    TypeInto(w, kNumInSeqFieldTag, "7");
+    ByTag<QPushButton>(&w, kNumInSeqOKTag)->click();
+  });
+  ByTag<QPushButton>(page, kNumInSeqButtonTag)->click();
+
+  // Offset per number of pages: choosing it opens its window.
+  OnNextWindow([](QWidget& w) {
+    TypeInto(w, kOffsetPagesFieldTag, "12");
+    ByTag<QPushButton>(&w, kOffsetPagesOKTag)->click();
+  });
+  Choose(ByTag<QComboBox>(page, kOffsetListTag), "Per Number of Pages");
+
+  // Trimming one edge: Default, then a width typed; OK.
+  auto* setup = ByTag<QPushButton>(page, kTrimmerButtonTag);
+  ASSERT_TRUE(setup);
+  Choose(ByTag<QComboBox>(page, kTrimmerListTag), "Fore Edge");
+  ASSERT_TRUE(setup->isEnabled());
+  OnNextWindow([&](QWidget& w) {
+    EXPECT_EQ(TextOf(w, kTrimMMLabel), "Finished width (190.0 - 208.0):");
+    EXPECT_EQ(TextOf(w, kTrimMMField), "202.0");
+    TypeInto(w, kTrimMMField, "195.5");
+    EXPECT_EQ(TextOf(w, kTrimInchField), "7.70");
+    ByTag<QPushButton>(&w, kTrimDefault)->click();
+    EXPECT_EQ(TextOf(w, kTrimMMField), "202.0");
+    TypeInto(w, kTrimMMField, "195.5");
+    EXPECT_TRUE(w.grab().toImage().save(screens_ + "/features-trimmer-window.png"));
+    ByTag<QPushButton>(&w, kTrimOK)->click();
+  });
+  setup->click();
+  // Cancel after a stepper click, then Escape after a unit switch: nothing changes.
+  OnNextWindow([&](QWidget& w) {
+    EXPECT_EQ(TextOf(w, kTrimMMField), "195.5");
+    ByTag<QAbstractSpinBox>(&w, kTrimMMStepper)->stepUp();
+    EXPECT_EQ(TextOf(w, kTrimMMField), "195.6");
+    ByTag<QPushButton>(&w, kTrimCancel)->click();
+  });
+  setup->click();
+  OnNextWindow([&](QWidget& w) {
+    EXPECT_EQ(TextOf(w, kTrimMMField), "195.5");
+    ByTag<QRadioButton>(&w, kTrimInchesRadio)->click();
+    EXPECT_TRUE(ByTag<QLineEdit>(&w, kTrimInchField)->isVisible());
+    QTest::keyClick(&w, Qt::Key_Escape);
+  });
+  setup->click();
+
+  // Three edges: an adjustment and a height; Default, Cancel and Escape around it.
+  Choose(ByTag<QComboBox>(page, kTrimmerListTag), "Three Edges");
+  OnNextWindow([&](QWidget& w) {
+    EXPECT_EQ(TextOf(w, kHeightLabel), "Finished height (247.0 - 285.0):");
+    TypeInto(w, kAdjustMMField, "-1.0");
+    TypeInto(w, kHeightMMField, "285.0");
+    ByTag<QPushButton>(&w, kTopLowerOK)->click();  // refused: 5.0 mm left at one edge
+    EXPECT_TRUE(w.isVisible());
+    ByTag<QPushButton>(&w, kTopLowerDefault)->click();
+    EXPECT_EQ(TextOf(w, kAdjustMMField), "0.0");
+    EXPECT_EQ(TextOf(w, kHeightMMField), "279.0");
+    TypeInto(w, kAdjustMMField, "-1.0");
+    TypeInto(w, kHeightMMField, "280.0");
+    TypeInto(w, kWidthMMField, "200.0");
+    EXPECT_TRUE(w.grab().toImage().save(screens_ + "/features-three-edge-window.png"));
+    ByTag<QPushButton>(&w, kTopLowerOK)->click();
+  });
+  setup->click();
+  ASSERT_EQ(alerts.size(), 1u);
+  EXPECT_EQ(alerts[0].rfind("The cut at the top and at the bottom edge", 0), 0u) << alerts[0];
+  OnNextWindow([&](QWidget& w) {
+    EXPECT_EQ(TextOf(w, kAdjustMMField), "-1.0");
+    ByTag<QAbstractSpinBox>(&w, kAdjustMMStepper)->stepDown();
+    EXPECT_EQ(TextOf(w, kAdjustMMField), "-1.1");
+    ByTag<QPushButton>(&w, kTopLowerCancel)->click();
+  });
+  setup->click();
+  OnNextWindow([&](QWidget& w) {
+    EXPECT_EQ(TextOf(w, kAdjustMMField), "-1.0");
+    TypeInto(w, kHeightMMField, "250.0");
+    ByTag<QRadioButton>(&w, kTopLowerInchesRadio)->click();
+    EXPECT_EQ(TextOf(w, kAdjustInchField), "-0.04");
+    EXPECT_TRUE(w.grab().toImage().save(screens_ + "/features-three-edge-window-inches.png"));
+    QTest::keyClick(&w, Qt::Key_Escape);
+  });
+  setup->click();
+
+  // The booklet margin: a booklet binding, the switch, then its window.
+  ShowPage(page, "Booklet Layout");
+  QComboBox* binding = nullptr;
+  for (auto* combo : page->findChildren<QComboBox*>())
+    if (combo->findText("Left Binding") >= 0) binding = combo;
+  Choose(binding, "Left Binding");
+  auto* margin = ByTag<QCheckBox>(page, kBookletSwitchTag);
+  ASSERT_TRUE(margin);
+  ASSERT_TRUE(margin->isEnabled());
+  margin->click();
+  OnNextWindow([](QWidget& w) {
+    TypeInto(w, kBookletMMFieldTag, "12");
+    ByTag<QPushButton>(&w, kBookletOKTag)->click();
+  });
+  ByTag<QPushButton>(page, kBookletButtonTag)->click();
+  EXPECT_EQ(alerts.size(), 1u);
+
+  auto& host = dialog->session()->host();
+  ASSERT_EQ(host.CheckAndSave().check, vq::dialog::PrintCheck::kPrint);
+  const std::pair<std::string, std::string> expected[] = {
+      {"NumInSequenceTextEditTicket", "7"},
+      {"NumInSequenceLArrowTicket", "7"},
+      {"OffsetStackingPagesTextEditTicket", "12"},
+      {"OffsetStackingPagesLArrowTicket", "12"},
+      {"BookletMarginMMShiftTicket", "24"},
+      {"BookletMarginMMTextEditTicket", "12"},
+      {"TrimmerSelectTicket", "3"},
+      {"TrimmerMMShiftTicket", "145"},
+      {"TrimmerMMCuttingSizeTicket", "1955"},
+      {"TrimmerHeightMMSizeTicket", "2800"},
+      {"TrimmerWidthMMSizeTicket", "2000"},
+      {"TrimmerAdjustMMSizeTicket", "-10"},
+  };
+  for (const auto& [key, value] : expected) EXPECT_EQ(Option(*dialog, kPrefix + key), value) << key;
+  EXPECT_EQ(Option(*dialog, "VQSignature"), "LeftSig");
+}
+
+TEST_F(FeaturesWindows, ACustomPaperReachesTheTrimmerThroughTheHost) {
+  auto dialog = Open(TrimmerSamplePPD(scratch_), {{"PageSize", "Custom.500x800"}});
+  auto& host = dialog->session()->host();
+  auto rect = host.unadjustedPaperRect();
+  ASSERT_TRUE(rect);
+  EXPECT_DOUBLE_EQ(rect->width(), 500);
+  EXPECT_DOUBLE_EQ(rect->height(), 800);
+  EXPECT_EQ(host.printSettings()->GetValue(vq::host::kPageToPaperMappingMediaNameKey),
+            "Custom.500x800");
+  QWidget* page = PanelPage(*dialog);
+  ShowPage(page, "Advanced Features");
+  Choose(ByTag<QComboBox>(page, kTrimmerListTag), "Fore Edge");
+  OnNextWindow([&](QWidget& w) {
+    EXPECT_EQ(TextOf(w, kTrimMMLabel), "Finished width (121.1 - 139.1):");
+    ByTag<QPushButton>(&w, kTrimOK)->click();
+  });
+  ByTag<QPushButton>(page, kTrimmerButtonTag)->click();
+  ASSERT_EQ(host.CheckAndSave().check, vq::dialog::PrintCheck::kPrint);
+  EXPECT_EQ(Option(*dialog, kPrefix + "TrimmerMMCuttingSizeTicket"), "1331");  // 1411 - 80
+  // A paper of the PPD's own: no custom name is left behind.
+  ASSERT_TRUE(host.MarkFromHost("PageSize", "A4"));
+  EXPECT_FALSE(host.printSettings()->GetValue(vq::host::kPageToPaperMappingMediaNameKey));
+  rect = host.unadjustedPaperRect();
+  ASSERT_TRUE(rect);
+  EXPECT_NEAR(rect->height(), 842, 0.01);
 }
 
 }  // namespace

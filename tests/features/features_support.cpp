@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <sstream>
+#include <utility>
 
 namespace featurestest {
 
@@ -47,5 +49,29 @@ std::string Group(const std::string& name, const std::string& options) {
 }
 
 std::string SamplePPD() { return std::string(VQ_SOURCE_DIR) + "/samples/velmora-features.ppd"; }
+
+std::string TrimmerSamplePPD(const ScratchDir& dir) {
+  std::ifstream in(SamplePPD());
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string ppd = text.str();
+  const std::pair<std::string, std::string> edits[] = {
+      {"*ImageableArea A3/A3: \"12 12 830 1179\"", "*ImageableArea A3/A3: \"12 12 830 1178.5\""},
+      {"*PaperDimension A3/A3: \"842 1191\"", "*PaperDimension A3/A3: \"842 1190.5\""},
+      {"*OpenUI *InputSlot",
+       "*VariablePaperSize: True\n*MaxMediaWidth: \"935\"\n*MaxMediaHeight: \"1383\"\n"
+       "*HWMargins: 0 0 0 0\n*CustomPageSize True: \"pop pop pop pop pop\"\n"
+       "*ParamCustomPageSize Width: 1 points 100 935\n"
+       "*ParamCustomPageSize Height: 2 points 100 1383\n"
+       "*ParamCustomPageSize WidthOffset: 3 points 0 0\n"
+       "*ParamCustomPageSize HeightOffset: 4 points 0 0\n"
+       "*ParamCustomPageSize Orientation: 5 int 0 0\n\n*OpenUI *InputSlot"}};
+  for (const auto& [from, to] : edits) {
+    const auto at = ppd.find(from);
+    if (at == std::string::npos) return {};  // the sample changed: the tests then fail to open it
+    ppd.replace(at, from.size(), to);
+  }
+  return dir.Write("trimmer.ppd", ppd);
+}
 
 }  // namespace featurestest

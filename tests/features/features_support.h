@@ -31,5 +31,8 @@ std::string Group(const std::string& name, const std::string& options);
 
 // The sample PPD of the source tree.
 std::string SamplePPD();
+// The sample PPD with its A3 sheet as the printers' PPDs give it (842 x 1190.5 pt) and custom
+// paper sizes, written into `dir`.
+std::string TrimmerSamplePPD(const ScratchDir& dir);
 
 }  // namespace featurestest

@@ -750,6 +750,58 @@ TEST(BookletMarginWindow, TheLayoutWithoutAutomaticFitHidesTheBoxButKeepsItsTick
   EXPECT_EQ(host.printSettings()->GetValue(kAutoFitSwitchTicket).value_or("<missing>"), "1");
 }
 
+// A dialog opened on stored settings names the stored lengths in its summary before any window
+// is opened (the fields once showed their initial values until then).
+TEST(LengthWindows, StoredLengthsReachTheSummaryOnRestore) {
+  const struct {
+    const char* name;
+    std::vector<std::pair<const char*, const char*>> stored;
+    const char* markTrue;  // a PPD switch the summary needs, or null
+    const char* title;
+    const char* value;
+  } cases[] = {
+      {"booklet millimetres",
+       {{kBookletMarginSwitchTicket, "1"}, {kBookletMarginMMShiftTicket, "24"}},
+       nullptr,
+       "Booklet Margin Text",
+       "12 mm (0 - 25)"},
+      {"booklet inches",
+       {{kBookletMarginSwitchTicket, "1"},
+        {kBookletMarginInchesShiftTicket, "7"},
+        {kBookletMarginInchesRadioTicket, "1"},
+        {kBookletMarginMMRadioTicket, "0"}},
+       nullptr,
+       "Booklet Margin Text",
+       "0.7 inch (0.0 - 1.0)"},
+      {"tab millimetres",
+       {{kTabMarginMMShiftTicket, "64"}},
+       "VQTabMarginShiftEx",
+       "Tab Margin Text",
+       "6.4 mm (0.0 - 15.0)"},
+      {"tab inches",
+       {{kTabMarginInchesShiftTicket, "25"},
+        {kTabMarginInchesRadioTicket, "1"},
+        {kTabMarginMMRadioTicket, "0"}},
+       "VQTabMarginShiftEx",
+       "Tab Margin Text",
+       "0.25 inch (0.00 - 0.59)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Dialog dialog;
+    for (const auto& [key, value] : c.stored)
+      dialog.host.printSettings()->SetValue(key, value, false);
+    if (c.markTrue) {
+      EXPECT_TRUE(dialog.host.willChangePPDOptionKeyValue(c.markTrue, "True"));
+    }
+    dialog.Open();
+    const std::string title = dialog.features->GetPDEBundleRef()->LocalizedString(c.title);
+    const auto summary = dialog.panel->summaryInfo();
+    ASSERT_EQ(summary.entries.count(title), 1u);
+    EXPECT_EQ(summary.entries.at(title), c.value);
+  }
+}
+
 // ---- The count windows: number in sequence, offset per pages, offset per copies -------------
 
 struct CountWindow {

@@ -144,6 +144,12 @@ void PFInchMMTextEditCtrl::ShowText(const std::string& text) {
   ctrlDataSize = GetStringLength(uiData.c_str());
 }
 
+void PFInchMMTextEditCtrl::CommitText(const std::string& text) {
+  if (ctrlDataBlkPtr.empty()) return;
+  SetControlText(text);
+  ctrlDataSize = GetStringLength(ControlText().c_str());
+}
+
 // ---- PFInchMMTextEditFormatter ----------------------------------------------------------------
 
 PFInchMMTextEditFormatter::PFInchMMTextEditFormatter(const TextEditFilterData* filter,
@@ -256,7 +262,13 @@ bool PFInchMMLittleArrowControl::SetDefaultValueToUI() {
 bool PFInchMMLittleArrowControl::GetValueToPreset() {
   if (!LittleArray::GetValueToPreset()) return false;
   if (auto* s = stepper()) lastValue = s->value();  // kept inside the range
+  // Fields do not read their tickets back: the stored length reaches them from here.
+  CommitToField();
   return true;
+}
+
+void PFInchMMLittleArrowControl::CommitToField() {
+  if (PFInchMMTextEditCtrl* field = Field()) field->CommitText(TextFor(ControlInt()));
 }
 
 void PFInchMMLittleArrowControl::FollowField(int value) {

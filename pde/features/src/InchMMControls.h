@@ -59,10 +59,16 @@ class PFInchMMTextEditCtrl : public TextEditCtrl {
   PFInchMMTextEditCtrl* GetTextEditForNumberEdit() const;
   LengthUnit unit() const { return unit_; }
   ValueRange range() const { return range_; }
+  // Windows whose ranges follow the paper set them at each opening; the formatter made by
+  // InitializeCtrlFormat asks the field, so it follows too.
+  void SetRange(ValueRange range) { range_ = range; }
   bool isHidden() const;
   std::string FieldText() const;
   // Shows `text` and keeps it as the UI value, without running any rule.
   void ShowText(const std::string& text);
+  // Makes `text` the committed value, as its stepper loaded it: the summary and the field's
+  // ticket then say what was stored, before the window is ever opened.
+  void CommitText(const std::string& text);
   // The field's update list: its stepper, then the other unit's field.
   void ProcessUpdateList();
 
@@ -110,14 +116,18 @@ class PFInchMMLittleArrowControl : public LittleArray {
   bool GetValueToPreset() override;
   // The field's own step count for `value`, shown without running the event.
   void FollowField(int value);
+  // The field's committed text becomes this stepper's committed value.
+  void CommitToField();
   // The validate list: false (after the refusing control's message) when one refuses.
-  bool InvalidateRelateControlData();
+  virtual bool InvalidateRelateControlData();
   PFInchMMTextEditCtrl* Field() const;
   std::string TextFor(int value) const;
 
- private:
+ protected:
   // Writes the value into the field; `follow` lets the field's update list run too.
   void WriteToField(bool follow);
+
+ private:
   ControlList validateArray_;
 };
 

@@ -220,6 +220,7 @@ bool PFBookletMMLittleArrowControl::GetValueToPreset() {
   const std::int32_t half = ControlInt() / 2;
   SetControlInt(half);
   FollowField(half);
+  CommitToField();
   return true;
 }
 

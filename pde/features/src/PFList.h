@@ -46,6 +46,10 @@ class FeaturesPanelState {
   virtual bool IsNumberInSequence() = 0;
   // The offset-stacking list's 1-based choice, 0 without the list.
   virtual int getOffsetStackingValue() = 0;
+  // The trimmer switch (a boolean trimming option) is on.
+  virtual bool IsTrimmer() = 0;
+  // The trimmer list's 1-based choice, 0 without the list.
+  virtual int getTrimmerListValue() = 0;
   virtual PopupWinInPanel* getOffsetStackingPagesWnd() = 0;
   virtual PopupWinInPanel* getOffsetStackingUnitsWnd() = 0;
 };

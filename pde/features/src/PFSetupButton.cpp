@@ -1,6 +1,7 @@
 #include "PFSetupButton.h"
 
 #include "FeaturesTables.h"
+#include "PFList.h"
 
 VQ_PDE_BEGIN
 
@@ -47,6 +48,32 @@ bool PFOffsetStackingButton::UIEventHandler() {
   if (!source) return false;
   if (PopupWinInPanel* window = source->SetupWindowFor(SetupWindowKind::OffsetStacking))
     window->ActivateWindow();
+  return true;
+}
+
+bool PFTrimmerSetupButton::UIEventHandler() {
+  auto* source = dynamic_cast<SetupWindowSource*>(ctrlParentPanelPtr);
+  auto* state = dynamic_cast<FeaturesPanelState*>(ctrlParentPanelPtr);
+  ppd_file_t* ppd = ctrlParentPanelPtr ? ctrlParentPanelPtr->GetCurrentPPD() : nullptr;
+  ppd_option_t* option = ppd ? ppdFindOption(ppd, "VQTrimming") : nullptr;
+  if (!source || !state || !option) return false;
+  PopupWinInPanel* window = nullptr;
+  if (option->ui == PPD_UI_BOOLEAN) {
+    window = source->SetupWindowFor(SetupWindowKind::Trimmer);
+  } else if (option->ui == PPD_UI_PICKONE) {
+    switch (state->getTrimmerListValue()) {
+      case 2:
+        window = source->SetupWindowFor(SetupWindowKind::Trimmer);
+        break;
+      case 3:
+        window = source->SetupWindowFor(SetupWindowKind::TrimmerTopLower);
+        break;
+      default:
+        break;
+    }
+  }
+  if (!window) return false;
+  window->ActivateWindow();
   return true;
 }
 

@@ -35,7 +35,8 @@ enum class SetupWindowKind {
   NumInSeq,
   OffsetStacking,     // the window of the offset-stacking list's choice, if any
   OffsetStackingAny,  // either offset window: the button shows while one exists
-  Trimmer
+  Trimmer,
+  TrimmerTopLower
 };
 
 class SetupWindowSource {
@@ -63,6 +64,11 @@ class PFOffsetStackingButton : public PFKindSetupButton<SetupWindowKind::OffsetS
  public:
   bool UIEventHandler() override;
 };
-using PFTrimmerSetupButton = PFKindSetupButton<SetupWindowKind::Trimmer>;
+// Opens the trimmer window for a boolean trimming option; for a list, the trimmer window while
+// it selects its second choice and the three-edge window while it selects its third.
+class PFTrimmerSetupButton : public PFKindSetupButton<SetupWindowKind::Trimmer> {
+ public:
+  bool UIEventHandler() override;
+};
 
 VQ_PDE_END

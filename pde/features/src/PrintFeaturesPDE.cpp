@@ -11,6 +11,7 @@
 #include "PFNumInSequenceWnd.h"
 #include "PFSeparatorWnd.h"
 #include "PFTabMarginWnd.h"
+#include "PFTrimmerWnd.h"
 #include "pde/UtilityFunction.h"
 
 VQ_PDE_BEGIN
@@ -560,6 +561,10 @@ void PrintFeaturesPDENT::CreateAdvancedFeaturesControl(ppd_file_t* ppd, int page
     else if (trimming->ui == PPD_UI_BOOLEAN)
       pfTrimmerCheckBoxPtr = addSwitch("VQTrimming", &TrimmerCheckboxIniData, &TrimmerCnstrnInfo,
                                        &TrimmerSwitchAccessInfo);
+    // Registered in this order: the trimmer window writes before the three-edge window.
+    AddSetupWindow<PFTrimmerWnd>(trimmerWnd_, kTrimmerWndNibName, kTrimmerWndTitleKey);
+    AddSetupWindow<PFTrimmerTopLowerWnd>(trimmerTopLowerWnd_, kTrimmerTopLowerWndNibName,
+                                         kTrimmerWndTitleKey);
     AddSetupButton<PFTrimmerSetupButton>(pfTrimmerSetupButton, kShiftButtonTextKey, index, page);
   }
 }
@@ -597,6 +602,8 @@ PopupWinInPanel* PrintFeaturesPDENT::SetupWindowFor(SetupWindowKind kind) {
                                          : getOffsetStackingUnitsWnd();
     case SetupWindowKind::Trimmer:
       return getTrimmerWnd();
+    case SetupWindowKind::TrimmerTopLower:
+      return getTrimmerTopLowerWnd();
   }
   return nullptr;
 }

@@ -72,8 +72,8 @@ class PrintFeaturesPDENT : public BasePrintPanel,
   PopupWinInPanel* getNumInSeqWnd() { return numInSeqWnd_; }
   PopupWinInPanel* getOffsetStackingPagesWnd() override { return offsetPagesWnd_; }
   PopupWinInPanel* getOffsetStackingUnitsWnd() override { return offsetUnitsWnd_; }
-  PopupWinInPanel* getTrimmerWnd() { return nullptr; }
-  PopupWinInPanel* getTrimmerTopLowerWnd() { return nullptr; }
+  PopupWinInPanel* getTrimmerWnd() { return trimmerWnd_; }
+  PopupWinInPanel* getTrimmerTopLowerWnd() { return trimmerTopLowerWnd_; }
   PopupWinInPanel* SetupWindowFor(SetupWindowKind kind) override;
 
   bool getPrintTypeMailbox() override { return isPrintTypeSavetoMailbox; }
@@ -92,12 +92,12 @@ class PrintFeaturesPDENT : public BasePrintPanel,
 
   bool IsSeparatorOff() override;
   bool IsTabMarginShift() override;
-  bool IsTrimmer();
+  bool IsTrimmer() override;
   bool IsBookletMarginShift() override;
   bool IsNumberInSequence() override;
   bool IsOffsetStacking();
   int getOffsetStackingValue() override;
-  int getTrimmerListValue();
+  int getTrimmerListValue() override;
   bool IsJobTypeMailbox();
   bool IsSpecialPage();
   bool IsWatermark();
@@ -228,6 +228,8 @@ class PrintFeaturesPDENT : public BasePrintPanel,
   PopupWinInPanel* numInSeqWnd_ = nullptr;
   PopupWinInPanel* offsetPagesWnd_ = nullptr;
   PopupWinInPanel* offsetUnitsWnd_ = nullptr;
+  PopupWinInPanel* trimmerWnd_ = nullptr;
+  PopupWinInPanel* trimmerTopLowerWnd_ = nullptr;
   int lastBuildResult_ = 0;
 };
 

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,8 @@ class DialogHost : public host::PDECallback {
   host::PrintSettings* printSettings() override { return &settings_; }
   host::PrintSession* printSession() override { return &session_; }
   ui::Toolkit& toolkit() override { return toolkit_; }
+  // The sheet of the marked page size, custom sizes included; nullopt without one.
+  std::optional<host::PaperRect> unadjustedPaperRect() override;
   // A panel asks to mark a choice: marked with libcups when the PPD has it, then the other
   // panels and the dialog's own views are told.
   bool willChangePPDOptionKeyValue(const std::string& option, const std::string& choice) override;
@@ -85,7 +88,8 @@ class DialogHost : public host::PDECallback {
   // Every panel's saveValuesAndReturnError alone (a preset: nothing is printed).
   PrintCheckResult SaveValues();
 
-  // Rewrites the paper arrays from the marked page size, media type and colour.
+  // Rewrites the paper arrays from the marked page size, media type and colour, and names a
+  // custom paper ("Custom.<w>x<h>" in points) under host::kPageToPaperMappingMediaNameKey.
   void UpdatePaperArrays();
 
  private:

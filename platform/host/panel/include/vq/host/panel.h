@@ -7,6 +7,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,21 @@ namespace vq::host {
 
 // The print-dialog panel type the plug-ins answer.
 inline constexpr const char* kPrintDialogPDEType = "BDB091F4-E57F-11D3-B5CC-0050E4603277";
+
+// The print-settings key under which the host names a custom paper it prints on, as
+// "Custom.<width>x<height>" in points.
+inline constexpr const char* kPageToPaperMappingMediaNameKey =
+    "com.apple.print.PageToPaperMappingMediaName";
+
+// A paper rectangle in points, origin at the top left: the whole sheet, margins not taken off.
+struct PaperRect {
+  double left = 0;
+  double top = 0;
+  double right = 0;
+  double bottom = 0;
+  double width() const { return right - left; }
+  double height() const { return bottom - top; }
+};
 
 // What the host offers every panel of one dialog.
 class PDECallback {
@@ -33,6 +49,9 @@ class PDECallback {
                                            const std::string& choice) = 0;
   // The widget toolkit the dialog runs on; panels build their views through it.
   virtual ui::Toolkit& toolkit() = 0;
+  // The sheet of the paper the dialog prints on, custom sizes included; nullopt when the host
+  // does not know it (no paper chosen, or a host that cannot tell).
+  virtual std::optional<PaperRect> unadjustedPaperRect() { return std::nullopt; }
 };
 
 // The summary of a panel: entries (title -> value text) and the order to show them in.

@@ -4,6 +4,7 @@
 
 #include <cups/ppd.h>
 
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -28,6 +29,9 @@ class TestHost : public PDECallback {
   PrintSession* printSession() override { return &session_; }
   bool willChangePPDOptionKeyValue(const std::string& option, const std::string& choice) override;
   ui::Toolkit& toolkit() override { return toolkit_; }
+  std::optional<PaperRect> unadjustedPaperRect() override { return paperRect_; }
+  // The paper rectangle the host reports from now on (nullopt: unknown, the default).
+  void setUnadjustedPaperRect(std::optional<PaperRect> rect) { paperRect_ = rect; }
 
   // Makes the host refuse this choice of this option from now on.
   void refuse(const std::string& option, const std::string& choice) {
@@ -45,6 +49,7 @@ class TestHost : public PDECallback {
   PrintSession session_;
   std::set<std::pair<std::string, std::string>> refused_;
   std::vector<std::pair<std::string, std::string>> requests_;
+  std::optional<PaperRect> paperRect_;
 };
 
 }  // namespace vq::host
