@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "cups_server.h"
+#include "private_cupsd.h"
 #include "vq/dialog/destinations.h"
 #include "vq/dialog/plugin_loader.h"
 #include "vq/dialog/print_dialog.h"
@@ -182,9 +182,11 @@ int main(int argc, char** argv) {
   }
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
 
-  e2e::CupsServer server;
+  vqsupport::PrivateCupsd server;
+  vqsupport::CupsdOptions options;
+  options.filters = {JOBFILTER_PATH};
   std::string error;
-  if (!server.Start(JOBFILTER_PATH, 9, error)) {
+  if (!server.Start(options, error)) {
     std::fprintf(stderr, "bench_dialog: %s\n", error.c_str());
     return 1;
   }

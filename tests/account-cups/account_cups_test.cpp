@@ -5,29 +5,17 @@
 // JBA panel's credentials go the same way, their passwords opened with the test printer's key.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QApplication>
-#include <QComboBox>
-#include <QDialog>
-#include <QLineEdit>
 #include <QPushButton>
-#include <QRadioButton>
-#include <QTabWidget>
 #include <QTest>
-#include <QTimeEdit>
-#include <QTimer>
-
-#include <cups/cups.h>
 
 #include <algorithm>
 #include <array>
 #include <climits>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -36,10 +24,11 @@
 #include <utility>
 #include <vector>
 
-#include "../pdf/pdf_fixtures.h"
-#include "cups_server.h"
+#include "account_driver.h"
 #include "inspect.h"
 #include "plugin_folder.h"
+#include "print_harness.h"
+#include "received_job.h"
 #include "secblobenc/secblobenc.h"
 #include "vq/dialog/destinations.h"
 #include "vq/dialog/job_options.h"
@@ -56,30 +45,12 @@ constexpr const char* kTicketPrefix = "com.velmora.rk.jt.printsettings.pdf.ww.";
 const std::string kDescription = "PwgPrintJobTicket/JobDescription/";
 const std::string kProcessing = "PwgPrintJobTicket/JobProcessing/";
 
-// The widgets' tags in the panel's and the setup windows' layouts.
-constexpr int kPrintTypeListTag = 101;
-constexpr int kSampleUserTag = 1012, kSampleDocListTag = 1014, kSampleDocNameTag = 1015;
-constexpr int kSecureUserTag = 1022, kSecurePasscodeTag = 1026;
-constexpr int kDelayClockTag = 1031;
-constexpr int kMailboxNumberTag = 1041, kMailboxPasscodeTag = 1042;
-constexpr int OKTag(int window) { return 3003 + 10 * window; }
-constexpr int CancelTag(int window) { return 3004 + 10 * window; }
-
-template <class T>
-T* ByTag(QWidget* root, int tag) {
-  for (auto* widget : root->findChildren<T*>())
-    if (widget->property("vqTag").toInt() == tag) return widget;
-  return nullptr;
-}
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using namespace vqsupport::dialog;  // the panels' tags and the steps that drive them
+using vqsupport::ReadFile;
 
 // The sample PPD as an OPS device: its passcodes leave the dialog encrypted.
 std::string OpsPPD() {
-  std::string ppd = ReadAll(VQ_ACCOUNT_PPD);
+  std::string ppd = ReadFile(VQ_ACCOUNT_PPD);
   for (auto [from, to] : {std::pair<std::string, std::string>{"\"Office\"", "\"Corvid\""},
                           {"\"Default00-Default\"", "\"Corvid00-OPS\""}})
     for (auto at = ppd.find(from); at != std::string::npos; at = ppd.find(from, at + to.size()))
@@ -100,11 +71,6 @@ std::string StartTime(QTime time, std::time_t now) {
   std::strftime(date, sizeof date, "%Y-%m-%d", &tm);
   return std::string(date) + "T" + time.toString("HH:mm").toStdString() + ":00";
 }
-
-struct Field {
-  int tag;
-  QString text;
-};
 
 struct PrintTypeCase {
   const char* queue;
@@ -127,161 +93,56 @@ class AccountPrint : public testing::Test {
     static char name[] = "account_cups_test";
     static char* argv[] = {name, nullptr};
     if (!qApp) new QApplication(argc, argv);
-    listener_ = new e2e::SocketListener();
-    server_ = new e2e::CupsServer();
+    harness_ = new PrintHarness();
     // As the dialog's README tells administrators: the passcodes are the job owner's alone.
-    server_->SetPolicyLines("  JobPrivateAccess default\n  " + vq::dialog::JobPrivateValuesLine() +
-                            "\n");
-    started_ = listener_->port() > 0 && server_->Start(JOBFILTER_PATH, listener_->port(), why_);
+    HarnessOptions options;
+    options.policyLines =
+        "  JobPrivateAccess default\n  " + vq::dialog::JobPrivateValuesLine() + "\n";
+    options.owner = kOwner;
+    options.queues = {{kQueue, VQ_ACCOUNT_PPD}};
+    started_ = harness_->Start(options, why_);
     if (!started_) return;
-    // HOME first: libcups reads it once. Remembered panel values land there too.
-    const std::string home = server_->root() + "/home";
-    std::filesystem::create_directories(home);
-    ::setenv("HOME", home.c_str(), 1);
-    ::setenv("CUPS_SERVER", server_->server().c_str(), 1);
-    cupsSetServer(server_->server().c_str());
-    cupsSetUser(kOwner);
-    const std::string opsPPD = server_->root() + "/velmora-account-ops.ppd";
-    std::ofstream(opsPPD) << OpsPPD();
-    const std::string uri = "socket://127.0.0.1:" + std::to_string(listener_->port());
-    for (auto [queue, ppd] :
-         {std::pair<std::string, std::string>{kQueue, VQ_ACCOUNT_PPD}, {kOpsQueue, opsPPD}}) {
-      std::string out;
-      if (server_->Client({"lpadmin", "-p", queue, "-E", "-v", uri, "-P", ppd, "-o",
-                           "printer-error-policy=abort-job"},
-                          &out) != 0) {
-        started_ = false;
-        why_ = "lpadmin failed: " + out;
-      }
-    }
+    const std::string opsPPD = harness_->cupsd().root() + "/velmora-account-ops.ppd";
+    started_ = vqsupport::WriteFile(opsPPD, OpsPPD()) &&
+               harness_->cupsd().AddQueue(kOpsQueue, opsPPD, harness_->listener().uri(), why_);
   }
 
   static void TearDownTestSuite() {
-    delete server_;
-    delete listener_;
+    delete harness_;
+    harness_ = nullptr;
   }
 
   void SetUp() override {
     if (!started_) GTEST_SKIP() << "no private cupsd: " << why_;
     plugins_.Add(VQ_ACCOUNT_PLUGIN, "AccountPlugin.so");
-    pdf_ = server_->root() + "/" + kTitle;
-    vqtest::WritePdf(pdf_, vqtest::Pages(1));
-    ::chmod(pdf_.c_str(), 0644);
+    pdf_ = harness_->MakePdf(kTitle, 1);
   }
 
   std::unique_ptr<vq::dialog::PrintDialog> OpenDialog(const char* queue) {
-    vq::dialog::DialogSetup setup;
-    setup.destinations = vq::dialog::ListDestinations();
-    setup.initialDestination = queue;
-    setup.documents = {pdf_};
-    setup.title = kTitle;
-    auto scan = vq::dialog::LoadPlugins({plugins_.path()});
-    for (auto& m : scan.messages) log_.push_back(m);
-    auto dialog = std::make_unique<vq::dialog::PrintDialog>(
-        setup, std::move(scan.plugins), [this](const std::string& m) { log_.push_back(m); });
-    dialog->setAlertPresenter([this](QMessageBox::Icon, const QString& text, const QString& more) {
-      alerts_.push_back((text + " " + more).toStdString());
-    });
-    dialog->toolkit().setAutoDismissAlerts(true);
-    dialog->show();
-    return dialog;
-  }
-
-  // The Print Type tab, made current as the user clicks it.
-  static QWidget* PrintTypeTab(vq::dialog::PrintDialog& dialog) {
-    return Tab(dialog, "Print Type");
-  }
-
-  static QWidget* Tab(vq::dialog::PrintDialog& dialog, const QString& title) {
-    for (int i = 0; i < dialog.tabs()->count(); ++i)
-      if (dialog.tabs()->tabText(i) == title) {
-        dialog.tabs()->setCurrentIndex(i);
-        return dialog.tabs()->widget(i);
-      }
-    return nullptr;
-  }
-
-  // Picks the case's print type and fills its setup window, which runs modally meanwhile.
-  // A refused OK leaves the window open: it is cancelled then, so the case fails and goes on.
-  static void Choose(QWidget* tab, const PrintTypeCase& c) {
-    auto* list = ByTag<QComboBox>(tab, kPrintTypeListTag);
-    ASSERT_TRUE(list);
-    const int index = list->findText(c.item);
-    ASSERT_GE(index, 0) << c.item;
-    bool filled = c.window == 0;
-    if (c.window)
-      QTimer::singleShot(0, [&] {
-        QWidget* window = QApplication::activeModalWidget();
-        if (!window) return;
-        bool found = true;  // a widget missing from the layout fails the case
-        if (c.documentList) {
-          auto* documentList = ByTag<QComboBox>(window, c.documentList);
-          found = documentList != nullptr;
-          if (documentList) {
-            documentList->setCurrentIndex(1);
-            emit documentList->activated(1);
-          }
-        }
-        for (const auto& f : c.fields) {
-          auto* edit = ByTag<QLineEdit>(window, f.tag);
-          found = found && edit;
-          if (edit) edit->setText(f.text);
-        }
-        if (c.start) {
-          auto* clock = ByTag<QTimeEdit>(window, kDelayClockTag);
-          found = found && clock;
-          if (clock) clock->setTime(*c.start);
-        }
-        auto* ok = ByTag<QPushButton>(window, OKTag(c.window));
-        if (ok) ok->click();
-        filled = found && ok && !window->isVisible();
-        if (!filled)
-          if (auto* cancel = ByTag<QPushButton>(window, CancelTag(c.window))) cancel->click();
-      });
-    list->setCurrentIndex(index);
-    emit list->activated(index);
-    QCoreApplication::processEvents();  // the timer, had no window opened
-    EXPECT_TRUE(filled) << "the setup window lacks a field or refused OK";
-    EXPECT_EQ(list->currentText(), c.item);
+    return harness_->OpenDialog(queue, pdf_, messages_);
   }
 
   // The job's attributes as `user` may read them.
   static std::map<std::string, std::string> JobAttributes(int job, const char* user = kOwner) {
-    ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
-    const std::string uri = "ipp://localhost/jobs/" + std::to_string(job);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri.c_str());
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, user);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
-                 "all");
-    std::map<std::string, std::string> attributes;
-    ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
-    for (ipp_attribute_t* a = ippFirstAttribute(response); a; a = ippNextAttribute(response)) {
-      char value[2048] = "";
-      ippAttributeString(a, value, sizeof value);
-      if (ippGetName(a)) attributes[ippGetName(a)] = value;
-    }
-    ippDelete(response);
-    return attributes;
+    return harness_->cupsd().JobAttributes(job, user);
   }
 
-  static bool WaitForJob(int job, int seconds) {
-    for (int i = 0; i < seconds * 10; ++i) {
-      const auto attributes = JobAttributes(job);
-      if (auto state = attributes.find("job-state"); state != attributes.end()) {
-        if (state->second == "completed") return true;
-        if (state->second == "aborted" || state->second == "canceled" || state->second == "stopped")
-          return false;
-      }
-      ::usleep(100000);
-    }
-    return false;
+  // Waits for the job and checks its stream with the checker program; the stream, or nullopt.
+  static std::optional<std::string> Received(int job, const std::string& name,
+                                             const std::vector<std::string>& arguments = {}) {
+    const auto received = vqsupport::Receive(harness_->cupsd(), harness_->listener(), job, name);
+    EXPECT_EQ(received.problem, "");
+    if (!received.stream) return std::nullopt;
+    const auto verdict =
+        vqsupport::RunInspect(JOBSTREAM_INSPECT_PATH, received.streamPath, arguments);
+    EXPECT_EQ(verdict.status, 0) << verdict.output;
+    return received.stream;
   }
 
   dialogtest::PluginFolder plugins_;
   std::string pdf_;
-  std::vector<std::string> log_, alerts_;
-  static inline e2e::SocketListener* listener_ = nullptr;
-  static inline e2e::CupsServer* server_ = nullptr;
+  DialogMessages messages_;
+  static inline PrintHarness* harness_ = nullptr;
   static inline bool started_ = false;
   static inline std::string why_;
 };
@@ -361,25 +222,18 @@ TEST_F(AccountPrint, EachPrintTypeReachesThePrinterAsTheFilterWritesIt) {
 
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.queue) + ": " + c.item);
-    alerts_.clear();
+    messages_ = {};
     auto dialog = OpenDialog(c.queue);
-    ASSERT_TRUE(dialog->session()) << (log_.empty() ? "" : log_.back());
-    QWidget* tab = PrintTypeTab(*dialog);
-    ASSERT_TRUE(tab) << "no Print Type tab";
-    Choose(tab, c);
+    ASSERT_TRUE(dialog->session()) << messages_.Last();
+    EXPECT_EQ(ChoosePrintType(dialog.get(), {c.item, c.window, c.documentList, c.fields, c.start}),
+              "");
 
     const std::time_t before = std::time(nullptr);
     QTest::mouseClick(dialog->printButton(), Qt::LeftButton);
     const int job = dialog->lastJobId();
-    ASSERT_GT(job, 0) << (alerts_.empty() ? "" : alerts_.back());
-    ASSERT_TRUE(WaitForJob(job, 60)) << server_->Log();
-    const auto stream = listener_->Next(30);
-    ASSERT_TRUE(stream.has_value()) << "nothing reached the printer";
-
-    const std::string streamPath = server_->root() + "/account-job.bin";
-    std::ofstream(streamPath, std::ios::binary) << *stream;
-    std::string verdict;
-    EXPECT_EQ(server_->Client({JOBSTREAM_INSPECT_PATH, streamPath}, &verdict), 0) << verdict;
+    ASSERT_GT(job, 0) << messages_.Last();
+    const auto stream = Received(job, "account-job");
+    ASSERT_TRUE(stream.has_value());
     const auto result = jobstream::Inspect(*stream);
     ASSERT_TRUE(result.ok) << result.defect;
     const auto& report = result.report;
@@ -425,18 +279,6 @@ TEST_F(AccountPrint, EachPrintTypeReachesThePrinterAsTheFilterWritesIt) {
 }
 
 // ---- Job authentication ---------------------------------------------------------------------
-
-// Tags of the JBA panel, its user window (3000 + field number) and its input window.
-constexpr int kJBADetailTag = 1002, kJBAInfoListTag = 1007;
-constexpr int kUserOK = 3001, kUserCancel = 3002, kUserCommonRadio = 3005, kUserIDSource = 3006;
-constexpr int kUserID = 3007, kUserPassword = 3009, kUserBillingID = 3013;
-constexpr int kUserBillingPassword = 3014, kUserPerJobRadio = 3017, kUserAccountID = 3018;
-constexpr int kInputOK = 4001, kInputCancel = 4002, kInputBillingRadio = 4009;
-constexpr int kInputUserID = 4006, kInputPassword = 4008, kInputBillingID = 4011;
-constexpr int kInputBillingPassword = 4013, kInputAccountID = 4017;
-// The masked twin of each input field that has one: only the shown twin is typed into.
-const std::map<int, int> kMaskedTwin = {
-    {kInputUserID, 4015}, {kInputBillingID, 4014}, {kInputAccountID, 4018}};
 
 struct JBACase {
   const char* name;
@@ -499,82 +341,6 @@ bool PrintableAscii(const std::string& text, std::size_t limit) {
 std::string Value(const std::map<std::string, std::string>& attributes, const std::string& key) {
   auto it = attributes.find(kTicketPrefix + key);
   return it == attributes.end() ? "" : it->second;
-}
-
-int CountJobs() {
-  cups_job_t* jobs = nullptr;
-  const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, kQueue, 0, CUPS_WHICHJOBS_ALL);
-  cupsFreeJobs(count, jobs);
-  return count;
-}
-
-// Opens the user window with the detail button and fills it as the row says; false when a field
-// is missing or not usable, or OK refused (the window is cancelled then).
-bool FillUserWindow(QWidget* tab, const JBACase& c) {
-  auto* detail = ByTag<QPushButton>(tab, kJBADetailTag);
-  if (!detail || !detail->isEnabled()) return false;
-  bool filled = false;
-  QTimer::singleShot(0, [&] {
-    QWidget* window = QApplication::activeModalWidget();
-    if (!window) return;
-    auto* radio = ByTag<QRadioButton>(window, c.perJob ? kUserPerJobRadio : kUserCommonRadio);
-    bool found = radio && radio->isEnabled();
-    if (radio) radio->click();
-    for (const auto& f : c.user) {
-      if (f.tag == kUserID) {  // a typed user ID, not the login name
-        auto* source = ByTag<QComboBox>(window, kUserIDSource);
-        found = found && source;
-        if (source) {
-          source->setCurrentIndex(1);
-          emit source->activated(1);
-        }
-      }
-      auto* edit = ByTag<QLineEdit>(window, f.tag);
-      found = found && edit && edit->isVisible() && edit->isEnabled();
-      if (edit) edit->setText(f.text);
-      if (edit && (f.tag == kUserPassword || f.tag == kUserBillingPassword)) {
-        EXPECT_EQ(edit->echoMode(), QLineEdit::Password) << f.tag;
-      }
-    }
-    if (auto* ok = ByTag<QPushButton>(window, kUserOK)) ok->click();
-    filled = found && !window->isVisible();
-    if (window->isVisible())
-      if (auto* cancel = ByTag<QPushButton>(window, kUserCancel)) cancel->click();
-  });
-  detail->click();
-  QCoreApplication::processEvents();
-  return filled;
-}
-
-// Answers the input window the print opens: the row's fields, then OK or Cancel.
-void AnswerInputWindow(const JBACase& c, bool& answered) {
-  QWidget* window = QApplication::activeModalWidget();
-  if (!window) return;
-  bool found = true;
-  if (c.byBillingID) {
-    auto* radio = ByTag<QRadioButton>(window, kInputBillingRadio);
-    found = radio && radio->isVisible() && radio->isEnabled();
-    if (radio) radio->click();
-  }
-  for (const auto& f : c.input) {
-    auto* edit = ByTag<QLineEdit>(window, f.tag);
-    if (auto twin = kMaskedTwin.find(f.tag);
-        twin != kMaskedTwin.end() && edit && !edit->isVisible())
-      edit = ByTag<QLineEdit>(window, twin->second);
-    found = found && edit && edit->isVisible() && edit->isEnabled();
-    if (edit) {
-      edit->setText(f.text);
-      // A password field is masked whatever the format choice.
-      if (f.tag == kInputPassword || f.tag == kInputBillingPassword) {
-        EXPECT_EQ(edit->echoMode(), QLineEdit::Password) << f.tag;
-      }
-    }
-  }
-  auto* button = ByTag<QPushButton>(window, c.cancel ? kInputCancel : kInputOK);
-  if (button) button->click();
-  answered = found && button && !window->isVisible();
-  if (window->isVisible())
-    if (auto* cancel = ByTag<QPushButton>(window, kInputCancel)) cancel->click();
 }
 
 TEST_F(AccountPrint, JBACredentialsReachThePrinterOnlyEncryptedForItsKey) {
@@ -675,7 +441,7 @@ TEST_F(AccountPrint, JBACredentialsReachThePrinterOnlyEncryptedForItsKey) {
        ""},
   };
   const auto passwords = TypedPasswords(cases);
-  const std::string privateKey = ReadAll(VQ_PRINTER_PRIVATE_KEY);
+  const std::string privateKey = ReadFile(VQ_PRINTER_PRIVATE_KEY);
   ASSERT_FALSE(privateKey.empty());
   const auto& seeds = secblobenc::BuiltinStorageSeeds();
 
@@ -687,54 +453,44 @@ TEST_F(AccountPrint, JBACredentialsReachThePrinterOnlyEncryptedForItsKey) {
 
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    alerts_.clear();
+    messages_ = {};
     auto dialog = OpenDialog(kQueue);
-    ASSERT_TRUE(dialog->session()) << (log_.empty() ? "" : log_.back());
+    ASSERT_TRUE(dialog->session()) << messages_.Last();
     std::vector<std::string> panelAlerts;
     dialog->toolkit().setAlertObserver([&](const vq::ui::Alert& a) {
       panelAlerts.push_back(a.message + " " + a.informativeText);
     });
-    QWidget* tab = Tab(*dialog, "Job Authentication");
-    ASSERT_TRUE(tab) << "no Job Authentication tab";
-    auto* infoList = ByTag<QComboBox>(tab, kJBAInfoListTag);
-    ASSERT_TRUE(infoList && infoList->isVisible()) << "no information list";
-    infoList->setCurrentIndex(c.infoList - 1);
-    emit infoList->activated(c.infoList - 1);
-    ASSERT_TRUE(FillUserWindow(tab, c)) << "the user window lacks a field or refused OK";
+    ASSERT_EQ(SetJBAInfoList(dialog.get(), c.infoList), "");
+    ASSERT_EQ(FillJBAUserWindow(dialog.get(), c.perJob, c.user), "");
     if (c.printInfoList) {
-      infoList->setCurrentIndex(c.printInfoList - 1);
-      emit infoList->activated(c.printInfoList - 1);
+      ASSERT_EQ(SetJBAInfoList(dialog.get(), c.printInfoList), "");
     }
 
-    const int jobsBefore = CountJobs();
-    bool answered = !c.perJob;
-    if (c.perJob) QTimer::singleShot(0, [&] { AnswerInputWindow(c, answered); });
-    QTest::mouseClick(dialog->printButton(), Qt::LeftButton);
-    QCoreApplication::processEvents();  // the timer, had no window opened
-    EXPECT_TRUE(answered) << "the input window did not open, lacks a field or refused OK; "
-                          << (panelAlerts.empty() ? "" : panelAlerts.back());
+    const int jobsBefore = harness_->cupsd().JobCount(kQueue);
+    auto print = [&] { QTest::mouseClick(dialog->printButton(), Qt::LeftButton); };
+    if (c.perJob) {
+      EXPECT_EQ(WithModal(print,
+                          [&](QWidget* window) {
+                            return AnswerJBAInputWindow(window, {c.byBillingID, c.input, c.cancel});
+                          }),
+                "")
+          << "the input window; " << (panelAlerts.empty() ? "" : panelAlerts.back());
+    } else {
+      print();
+    }
 
     if (c.cancel) {
       // Refused: the dialog stays open, the scheduler has no new job, the printer gets nothing.
       EXPECT_EQ(dialog->lastJobId(), 0);
       EXPECT_TRUE(dialog->isVisible());
-      EXPECT_EQ(CountJobs(), jobsBefore);
-      EXPECT_FALSE(listener_->Next(2).has_value());
+      EXPECT_EQ(harness_->cupsd().JobCount(kQueue), jobsBefore);
+      EXPECT_FALSE(harness_->listener().Next(2).has_value());
       continue;
     }
     const int job = dialog->lastJobId();
-    ASSERT_GT(job, 0) << (alerts_.empty() ? "" : alerts_.back());
-    ASSERT_TRUE(WaitForJob(job, 60)) << server_->Log();
-    const auto stream = listener_->Next(30);
-    ASSERT_TRUE(stream.has_value()) << "nothing reached the printer";
-
-    const std::string streamPath = server_->root() + "/jba-job.bin";
-    std::ofstream(streamPath, std::ios::binary) << *stream;
-    std::string verdict;
-    EXPECT_EQ(server_->Client({JOBSTREAM_INSPECT_PATH, "--key", VQ_PRINTER_PRIVATE_KEY, streamPath},
-                              &verdict),
-              0)
-        << verdict;
+    ASSERT_GT(job, 0) << messages_.Last();
+    const auto stream = Received(job, "jba-job", {"--key", VQ_PRINTER_PRIVATE_KEY});
+    ASSERT_TRUE(stream.has_value());
     const auto result = jobstream::Inspect(*stream, privateKey);
     ASSERT_TRUE(result.ok) << result.defect;
     const auto& report = result.report;

@@ -105,7 +105,7 @@ TEST(PpdModel, OpenSaysWhyInOneLine) {
   std::string error;
   EXPECT_FALSE(PpdModel::Open("/no/such.ppd", error));
   EXPECT_NE(error.find("No such file"), std::string::npos) << error;
-  EXPECT_FALSE(PpdModel::Open(VQ_DIALOG_FIXTURES "/../plugin_folder.h", error));
+  EXPECT_FALSE(PpdModel::Open(VQ_DIALOG_FIXTURES "/../CMakeLists.txt", error));
   EXPECT_NE(error.find("not a PPD file"), std::string::npos) << error;
 }
 

@@ -21,10 +21,11 @@
 #include <map>
 #include <string_view>
 
-#include "../pdf/pdf_fixtures.h"
-#include "cups_server.h"
+#include "dialog_driver.h"
 #include "inspect.h"
 #include "plugin_folder.h"
+#include "print_harness.h"
+#include "received_job.h"
 #include "vq/dialog/destinations.h"
 #include "vq/dialog/job_options.h"
 #include "vq/dialog/presets.h"
@@ -34,11 +35,8 @@ namespace vq::dialog {
 namespace {
 
 const std::string kKeys = VQ_SOURCE_DIR "/tests/fixtures/keys";
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+constexpr const char* kQueue = "vqe2e";
+using vqsupport::ReadFile;
 
 class DialogPrints : public testing::Test {
  protected:
@@ -47,55 +45,30 @@ class DialogPrints : public testing::Test {
     static char name[] = "dialog_cups_test";
     static char* argv[] = {name, nullptr};
     if (!qApp) new QApplication(argc, argv);
-    listener_ = new e2e::SocketListener();
-    server_ = new e2e::CupsServer();
-    // Set up as the README tells administrators: the credential options are private.
-    server_->SetPolicyLines("  JobPrivateAccess default\n  " + JobPrivateValuesLine() + "\n");
-    started_ = listener_->port() > 0 && server_->Start(JOBFILTER_PATH, listener_->port(), why_);
-    if (!started_) return;
-    // Only this scheduler, and no lpoptions of the user running the tests.
-    // HOME first: libcups reads it once, when it is first used.
-    home_ = server_->root() + "/home";
-    std::filesystem::create_directories(home_);
-    ::setenv("HOME", home_.c_str(), 1);
-    ::setenv("CUPS_SERVER", server_->server().c_str(), 1);
-    cupsSetServer(server_->server().c_str());
-    // The tests run as root, and root is in cupsd's system group, which may read every private
-    // value. The jobs are alice's instead: without authentication cupsd takes the owner, and the
-    // user a private value is checked against, from requesting-user-name.
-    cupsSetUser(kOwner);
+    harness_ = new vqsupport::dialog::PrintHarness();
+    // Set up as the README tells administrators: the credential options are private. The tests
+    // run as root, and root is in cupsd's system group, which may read every private value: the
+    // jobs are alice's instead.
+    vqsupport::dialog::HarnessOptions options;
+    options.policyLines = "  JobPrivateAccess default\n  " + JobPrivateValuesLine() + "\n";
+    options.owner = kOwner;
+    options.queues = {{kQueue, VQ_SOURCE_DIR "/tests/e2e-cups/loopback-printer.ppd"}};
+    started_ = harness_->Start(options, why_);
   }
 
   static void TearDownTestSuite() {
-    delete server_;
-    delete listener_;
+    delete harness_;
+    harness_ = nullptr;
   }
 
   void SetUp() override {
     if (!started_) GTEST_SKIP() << "no private cupsd: " << why_;
     plugins_.Add(VQ_TEST_PLUGIN, "test.so");
-    pdf_ = server_->root() + "/doc.pdf";
-    vqtest::WritePdf(pdf_, vqtest::Pages(2));
-    ::chmod(pdf_.c_str(), 0644);
+    pdf_ = harness_->MakePdf("doc.pdf", 2);
   }
 
   std::unique_ptr<PrintDialog> OpenDialog() {
-    DialogSetup setup;
-    setup.destinations = ListDestinations();
-    setup.initialDestination = e2e::CupsServer::kQueue;
-    setup.documents = {pdf_};
-    setup.title = "doc.pdf";
-    auto dialog =
-        std::make_unique<PrintDialog>(setup, LoadPlugins(PluginFolders()).plugins,
-                                      [this](const std::string& m) { log_.push_back(m); });
-    dialog->setAlertPresenter([this](QMessageBox::Icon, const QString& text, const QString& more) {
-      alerts_.push_back((text + " " + more).toStdString());
-    });
-    dialog->toolkit().setAlertObserver(
-        [this](const ui::Alert& a) { panelAlerts_.push_back(a.message); });
-    dialog->toolkit().setAutoDismissAlerts(true);
-    dialog->show();
-    return dialog;
+    return harness_->OpenDialog(kQueue, pdf_, messages_);
   }
 
   static QCheckBox* AllowBox(PrintDialog& dialog) {
@@ -103,47 +76,34 @@ class DialogPrints : public testing::Test {
     return qobject_cast<QCheckBox*>(ui::qt::NativeWidget(*view->findByOutlet("allow")));
   }
 
-  static int JobCount() {
-    cups_job_t* jobs = nullptr;
-    const int count =
-        cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, e2e::CupsServer::kQueue, 0, CUPS_WHICHJOBS_ALL);
-    cupsFreeJobs(count, jobs);
-    return count;
+  static int JobCount() { return harness_->cupsd().JobCount(kQueue); }
+
+  static std::map<std::string, std::string> JobAttributes(int job, const char* user) {
+    return harness_->cupsd().JobAttributes(job, user);
   }
 
-  // Every attribute the scheduler shows `user` for the job, by name, with its value as text.
-  static std::map<std::string, std::string> JobAttributes(int job, const char* user) {
-    ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
-    const std::string uri = "ipp://localhost/jobs/" + std::to_string(job);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri.c_str());
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, user);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
-                 "all");
-    std::map<std::string, std::string> attributes;
-    ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
-    for (ipp_attribute_t* a = ippFirstAttribute(response); a; a = ippNextAttribute(response)) {
-      char value[1024] = "";
-      ippAttributeString(a, value, sizeof value);
-      if (ippGetName(a)) attributes[ippGetName(a)] = value;
-    }
-    ippDelete(response);
-    return attributes;
+  // Waits for the job and answers the stream the printer got ("" after a failure).
+  static std::string Received(int job, const std::string& name) {
+    const auto received = vqsupport::Receive(harness_->cupsd(), harness_->listener(), job, name);
+    EXPECT_EQ(received.problem, "");
+    return received.stream.value_or("");
   }
 
   static constexpr const char* kOwner = "alice";
 
   dialogtest::PluginFolder plugins_;
   std::string pdf_;
-  std::vector<std::string> log_, alerts_, panelAlerts_;
-  static inline e2e::SocketListener* listener_ = nullptr;
-  static inline e2e::CupsServer* server_ = nullptr;
+  vqsupport::dialog::DialogMessages messages_;
+  std::vector<std::string>& alerts_ = messages_.alerts;
+  std::vector<std::string>& panelAlerts_ = messages_.panelAlerts;
+  static inline vqsupport::dialog::PrintHarness* harness_ = nullptr;
   static inline bool started_ = false;
-  static inline std::string why_, home_;
+  static inline std::string why_;
 };
 
 TEST_F(DialogPrints, APanelThatRefusesKeepsTheDialogOpenAndNothingIsSent) {
   auto dialog = OpenDialog();
-  ASSERT_TRUE(dialog->session()) << (log_.empty() ? "" : log_.back());
+  ASSERT_TRUE(dialog->session()) << messages_.Last();
   ASSERT_EQ(dialog->session()->host().panels().size(), 1u);
   const int before = JobCount();
   AllowBox(*dialog)->click();
@@ -165,23 +125,18 @@ TEST_F(DialogPrints, APrintReachesThePrinterWithThePanelsAndTheDialogsOptions) {
   ASSERT_TRUE(slot);
   slot->setCurrentIndex(1);
   emit slot->activated(1);
-  auto* duplex = dialog->findChild<QComboBox*>("duplexCombo");
-  const int longEdge = duplex->findData("DuplexNoTumble");
-  duplex->setCurrentIndex(longEdge);
-  emit duplex->activated(longEdge);
+  ASSERT_EQ(vqsupport::dialog::PickData(dialog.get(), "duplexCombo", "DuplexNoTumble"), "");
   QTest::mouseClick(dialog->printButton(), Qt::LeftButton);
   ASSERT_GT(dialog->lastJobId(), 0) << (alerts_.empty() ? "" : alerts_.back());
   EXPECT_FALSE(dialog->isVisible());
   const int job = dialog->lastJobId();
-  ASSERT_TRUE(server_->WaitForJob(job, 120)) << server_->Log();
-  const auto stream = listener_->Next(30);
-  ASSERT_TRUE(stream.has_value()) << "nothing reached the printer";
-
-  const std::string streamPath = server_->root() + "/dialog-job.bin";
-  std::ofstream(streamPath, std::ios::binary) << *stream;
-  std::string verdict;
-  EXPECT_EQ(server_->Client({JOBSTREAM_INSPECT_PATH, streamPath}, &verdict), 0) << verdict;
-  const auto result = jobstream::Inspect(*stream, ReadAll(kKeys + "/printer-test-private.pem"));
+  const auto received =
+      vqsupport::Receive(harness_->cupsd(), harness_->listener(), job, "dialog-job");
+  ASSERT_EQ(received.problem, "");
+  const auto& stream = received.stream;
+  const auto verdict = vqsupport::RunInspect(JOBSTREAM_INSPECT_PATH, received.streamPath);
+  EXPECT_EQ(verdict.status, 0) << verdict.output;
+  const auto result = jobstream::Inspect(*stream, ReadFile(kKeys + "/printer-test-private.pem"));
   ASSERT_TRUE(result.ok) << result.defect;
   EXPECT_EQ(result.report.Ticket("PwgPrintJobTicket/JobDescription/JobPassword"), "4711");
   EXPECT_EQ(result.report.pdfPages, 2);
@@ -199,9 +154,9 @@ TEST_F(DialogPrints, APrintReachesThePrinterWithThePanelsAndTheDialogsOptions) {
 TEST_F(DialogPrints, AServerThatRefusesTheJobGivesAnAlertWithItsMessage) {
   auto dialog = OpenDialog();
   ASSERT_TRUE(dialog->session());
-  ASSERT_EQ(server_->Client({"cupsreject", e2e::CupsServer::kQueue}), 0);
+  ASSERT_EQ(harness_->cupsd().Client({"cupsreject", kQueue}), 0);
   QTest::mouseClick(dialog->printButton(), Qt::LeftButton);
-  server_->Client({"cupsaccept", e2e::CupsServer::kQueue});
+  harness_->cupsd().Client({"cupsaccept", kQueue});
   EXPECT_EQ(dialog->lastJobId(), 0);
   EXPECT_TRUE(dialog->isVisible());
   ASSERT_EQ(alerts_.size(), 1u);
@@ -223,8 +178,7 @@ TEST_F(DialogPrints, AnotherUserCannotReadTheCredentialOptions) {
   QTest::mouseClick(dialog->printButton(), Qt::LeftButton);
   const int job = dialog->lastJobId();
   ASSERT_GT(job, 0) << (alerts_.empty() ? "" : alerts_.back());
-  ASSERT_TRUE(server_->WaitForJob(job, 120)) << server_->Log();
-  ASSERT_TRUE(listener_->Next(30).has_value());
+  ASSERT_NE(Received(job, "private-job"), "");
 
   const std::string passcode = "com.velmora.rk.jt.printsettings.pdf.ww.PrintTypePasswordTicketKey";
   const auto owner = JobAttributes(job, kOwner);
@@ -237,7 +191,7 @@ TEST_F(DialogPrints, AnotherUserCannotReadTheCredentialOptions) {
 
   // The same through the job list, which is how lpstat asks.
   ipp_t* request = ippNewRequest(IPP_OP_GET_JOBS);
-  const std::string uri = std::string("ipp://localhost/printers/") + e2e::CupsServer::kQueue;
+  const std::string uri = std::string("ipp://localhost/printers/") + kQueue;
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.c_str());
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
                "mallory");
@@ -284,22 +238,18 @@ std::string WithoutDocumentId(std::string stream) {
 // for the same settings and document.
 TEST_F(DialogPrints, ASavedJobFileIsWhatTheSchedulerSends) {
   // The scheduler's filter reads the test server's driver configuration; so does this one.
-  ::setenv("VELMORA_PDFDRIVER_CONF", (server_->root() + "/etc/pdfdriver.conf").c_str(), 1);
+  ::setenv("VELMORA_PDFDRIVER_CONF", (harness_->cupsd().root() + "/etc/pdfdriver.conf").c_str(), 1);
   auto dialog = OpenDialog();
   ASSERT_TRUE(dialog->session());
   dialog->findChild<QSpinBox*>("copiesSpin")->setValue(2);
-  auto* duplex = dialog->findChild<QComboBox*>("duplexCombo");
-  const int shortEdge = duplex->findData("DuplexTumble");
-  duplex->setCurrentIndex(shortEdge);
-  emit duplex->activated(shortEdge);
+  ASSERT_EQ(vqsupport::dialog::PickData(dialog.get(), "duplexCombo", "DuplexTumble"), "");
   QTest::mouseClick(dialog->printButton(), Qt::LeftButton);
   const int job = dialog->lastJobId();
   ASSERT_GT(job, 0) << (alerts_.empty() ? "" : alerts_.back());
-  ASSERT_TRUE(server_->WaitForJob(job, 120)) << server_->Log();
-  const auto sent = listener_->Next(30);
-  ASSERT_TRUE(sent.has_value());
+  const std::string sent = Received(job, "sent-job");
+  ASSERT_NE(sent, "");
 
-  const std::string saved = server_->root() + "/saved.prn";
+  const std::string saved = harness_->cupsd().root() + "/saved.prn";
   const PrintOutcome outcome =
       dialog->session()->SaveJobFile(JOBFILTER_PATH, {pdf_}, "doc.pdf", saved);
   ASSERT_EQ(outcome.status, PrintStatus::kSubmitted) << outcome.message;
@@ -307,9 +257,9 @@ TEST_F(DialogPrints, ASavedJobFileIsWhatTheSchedulerSends) {
   ASSERT_EQ(::stat(saved.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u) << "the stream holds the passcode";
   // Everything else is byte for byte the same, job owner, title and passcode included.
-  const std::string file = ReadAll(saved);
-  EXPECT_EQ(file.size(), sent->size());
-  EXPECT_EQ(WithoutDocumentId(file), WithoutDocumentId(*sent));
+  const std::string file = ReadFile(saved);
+  EXPECT_EQ(file.size(), sent.size());
+  EXPECT_EQ(WithoutDocumentId(file), WithoutDocumentId(sent));
 }
 
 }  // namespace
@@ -323,12 +273,9 @@ namespace {
 TEST_F(DialogPrints, APresetIsAnInstanceLpoptionsReadsBack) {
   auto dialog = OpenDialog();
   ASSERT_TRUE(dialog->session());
-  auto* duplex = dialog->findChild<QComboBox*>("duplexCombo");
-  const int shortEdge = duplex->findData("DuplexTumble");
-  duplex->setCurrentIndex(shortEdge);
-  emit duplex->activated(shortEdge);
+  ASSERT_EQ(vqsupport::dialog::PickData(dialog.get(), "duplexCombo", "DuplexTumble"), "");
   const std::string lpoptions = UserLpoptionsPath();
-  ASSERT_EQ(lpoptions, home_ + "/.cups/lpoptions");
+  ASSERT_EQ(lpoptions, harness_->home() + "/.cups/lpoptions");
   std::filesystem::remove(lpoptions);
 
   auto outcome = dialog->session()->SavePreset(lpoptions, "booklet", false);
@@ -339,17 +286,19 @@ TEST_F(DialogPrints, APresetIsAnInstanceLpoptionsReadsBack) {
   ASSERT_EQ(::stat(lpoptions.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 
-  const std::string queue = e2e::CupsServer::kQueue;
+  const std::string queue = kQueue;
   const std::string passcode = "PrintTypePasswordTicketKey=4711";
   std::string options, marks, secure;
-  ASSERT_EQ(server_->Client({"lpoptions", "-p", queue + "/booklet"}, &options), 0) << options;
+  ASSERT_EQ(harness_->cupsd().Client({"lpoptions", "-p", queue + "/booklet"}, &options), 0)
+      << options;
   EXPECT_NE(options.find("Duplex=DuplexTumble"), std::string::npos) << options;
   EXPECT_NE(options.find("PrintTypeTicketKey=2"), std::string::npos) << options;
   EXPECT_EQ(options.find(passcode), std::string::npos) << options;
   EXPECT_EQ(options.find("Reference"), std::string::npos) << options;
-  ASSERT_EQ(server_->Client({"lpoptions", "-p", queue + "/booklet", "-l"}, &marks), 0) << marks;
+  ASSERT_EQ(harness_->cupsd().Client({"lpoptions", "-p", queue + "/booklet", "-l"}, &marks), 0)
+      << marks;
   EXPECT_NE(marks.find("*DuplexTumble"), std::string::npos) << marks;
-  ASSERT_EQ(server_->Client({"lpoptions", "-p", queue + "/secure"}, &secure), 0) << secure;
+  ASSERT_EQ(harness_->cupsd().Client({"lpoptions", "-p", queue + "/secure"}, &secure), 0) << secure;
   EXPECT_NE(secure.find(passcode), std::string::npos) << secure;
 
   // The dialog offers the instances with their settings.

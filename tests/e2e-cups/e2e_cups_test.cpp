@@ -12,13 +12,15 @@
 
 #include "../pdf/pdf_fixtures.h"
 #include "../pdf/test_support.h"
-#include "cups_server.h"
 #include "inspect.h"
+#include "private_cupsd.h"
+#include "received_job.h"
 #include "secblobenc/secblobenc.h"
 
 namespace {
 
 const std::string kKeys = VQ_SOURCE_DIR "/tests/fixtures/keys";
+constexpr const char* kQueue = "vqe2e";
 const std::string kTicket = "com.velmora.rk.jt.printsettings.pdf.ww.";
 
 std::string Tk(const std::string& name, const std::string& value) {
@@ -59,15 +61,23 @@ std::vector<std::string> Labels(const std::vector<vqtest::PageFacts>& pages) {
 class RealCups : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    listener_ = new e2e::SocketListener();
-    server_ = new e2e::CupsServer();
-    started_ = listener_->port() > 0 && server_->Start(JOBFILTER_PATH, listener_->port(), why_);
+    listener_ = new vqsupport::SocketListener();
+    cupsd_ = new vqsupport::PrivateCupsd();
+    vqsupport::CupsdOptions options;
+    options.filters = {JOBFILTER_PATH};
+    // The packaged conversion table, and the test printer key so that the test can open the
+    // passwords the printer receives.
+    options.driver = vqsupport::DriverConfig{VQ_SOURCE_DIR "/packaging/velmora.convs",
+                                             kKeys + "/printer-test-public.pem"};
+    started_ = listener_->port() > 0 && cupsd_->Start(options, why_) &&
+               cupsd_->AddQueue(kQueue, VQ_SOURCE_DIR "/tests/e2e-cups/loopback-printer.ppd",
+                                listener_->uri(), why_);
   }
 
   static void TearDownTestSuite() {
-    delete server_;
+    delete cupsd_;
     delete listener_;
-    server_ = nullptr;
+    cupsd_ = nullptr;
     listener_ = nullptr;
   }
 
@@ -76,7 +86,7 @@ class RealCups : public testing::Test {
   }
 
   std::string MakePdf(const std::string& name, int pages) {
-    const std::string path = server_->root() + "/" + name;
+    const std::string path = cupsd_->root() + "/" + name;
     vqtest::WritePdf(path, vqtest::Pages(pages));
     ::chmod(path.c_str(), 0644);
     return path;
@@ -85,23 +95,20 @@ class RealCups : public testing::Test {
   // Prints `file` and returns what reached the printer, checked by jobstream-inspect.
   Received PrintAndReceive(const std::string& file, const std::vector<std::string>& options) {
     Received r;
+    std::vector<std::string> lpArguments;
+    for (const auto& o : options) lpArguments.insert(lpArguments.end(), {"-o", o});
     std::string out;
-    const int job = server_->Print(file, options, out);
+    const int job = cupsd_->Print(kQueue, file, lpArguments, out);
     EXPECT_GT(job, 0) << out;
     if (job <= 0) return r;
-    const bool done = server_->WaitForJob(job, 120);
-    EXPECT_TRUE(done) << LogTail();
-    const auto stream = listener_->Next(done ? 30 : 1);
-    EXPECT_TRUE(stream.has_value()) << "nothing reached the printer\n" << LogTail();
-    if (!stream) return r;
+    const auto received = vqsupport::Receive(*cupsd_, *listener_, job, "job" + std::to_string(job));
+    EXPECT_EQ(received.problem, "");
+    if (!received.stream) return r;
+    const auto& stream = received.stream;
 
-    const std::string streamPath = server_->root() + "/job" + std::to_string(job) + ".bin";
-    std::ofstream(streamPath, std::ios::binary) << *stream;
-    std::string verdict;
-    const int status = server_->Client(
-        {JOBSTREAM_INSPECT_PATH, "--key", kKeys + "/printer-test-private.pem", streamPath},
-        &verdict);
-    EXPECT_EQ(status, 0) << verdict;
+    const auto verdict = vqsupport::RunInspect(JOBSTREAM_INSPECT_PATH, received.streamPath,
+                                               {"--key", kKeys + "/printer-test-private.pem"});
+    EXPECT_EQ(verdict.status, 0) << verdict.output;
     const auto result =
         jobstream::Inspect(*stream, vqtest::ReadFile(kKeys + "/printer-test-private.pem"));
     EXPECT_TRUE(result.ok) << result.defect;
@@ -111,9 +118,9 @@ class RealCups : public testing::Test {
     const auto start = stream->find("%PDF-");
     EXPECT_NE(start, std::string::npos);
     if (start == std::string::npos) return r;
-    r.pdf = server_->root() + "/job" + std::to_string(job) + ".pdf";
+    r.pdf = cupsd_->root() + "/job" + std::to_string(job) + ".pdf";
     std::ofstream(r.pdf, std::ios::binary) << stream->substr(start, result.report.pdfLength);
-    r.ok = status == 0 && result.ok;
+    r.ok = verdict.status == 0 && result.ok;
     return r;
   }
 
@@ -124,13 +131,8 @@ class RealCups : public testing::Test {
     return pages;
   }
 
-  static std::string LogTail() {
-    const std::string log = server_->Log();
-    return log.substr(log.size() > 6000 ? log.size() - 6000 : 0);
-  }
-
-  static inline e2e::SocketListener* listener_ = nullptr;
-  static inline e2e::CupsServer* server_ = nullptr;
+  static inline vqsupport::SocketListener* listener_ = nullptr;
+  static inline vqsupport::PrivateCupsd* cupsd_ = nullptr;
   static inline bool started_ = false;
   static inline std::string why_;
 };
@@ -148,7 +150,7 @@ TEST_F(RealCups, PdfWithCopiesArrivesAsItWasPrinted) {
 }
 
 TEST_F(RealCups, TextWhoseLastLineHasNoLineEndArrivesComplete) {
-  const std::string text = server_->root() + "/notes.txt";
+  const std::string text = cupsd_->root() + "/notes.txt";
   std::ofstream(text, std::ios::binary) << "first line\nsecond line\nlast line without end";
   ::chmod(text.c_str(), 0644);
   const auto got = PrintAndReceive(text, {});
