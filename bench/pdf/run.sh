@@ -6,8 +6,10 @@
 #
 # BUILD_DIR is a Release build holding filter/JobFilter and tests/pdf/make-test-pdf (default:
 # build-release next to the sources). Environment: WORK (scratch folder, default
-# ${TMPDIR:-/tmp}/vqbench-pdf), BIG_MB (size of the large document, default 400), RUNS (timed
-# runs per command, default 5), KEEP=1 keeps the generated inputs.
+# ${TMPDIR:-/tmp}/vqbench-pdf), BIG_MB (size of the large document, default 400), MANUAL_COPIES
+# (copies of ghostscript-doc's colour management manual joined into one large real document,
+# default 30: about 190 MB and 1260 pages), RUNS (timed runs per command, default 5), KEEP=1
+# keeps the generated inputs.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -24,6 +26,7 @@ done
 
 work=${WORK:-${TMPDIR:-/tmp}/vqbench-pdf}
 big_mb=${BIG_MB:-400}
+manual_copies=${MANUAL_COPIES:-30}
 runs=${RUNS:-5}
 export VQBENCH_WORK=$work
 mkdir -p "$work/tmp" "$work/conv" "$work/out"
@@ -81,9 +84,33 @@ for doc in /usr/share/doc/ghostscript/GS9_Color_Management.pdf \
            /usr/share/cups/data/default-testpage.pdf; do
   [ -r "$doc" ] && real_docs+=("$doc")
 done
+# A large real document: copies of a shipped manual joined with qpdf. Each copy goes in under a
+# name of its own, or qpdf would share one copy's objects between all of them.
+manual=/usr/share/doc/ghostscript/GS9_Color_Management.pdf
+has_manual=0
+if [ -r "$manual" ]; then
+  mkdir -p "$work/manual"
+  parts=()
+  for i in $(seq "$manual_copies"); do
+    ln -sf "$manual" "$work/manual/part$i.pdf"
+    parts+=("$work/manual/part$i.pdf")
+  done
+  qpdf --empty --pages "${parts[@]}" -- "$work/manual.pdf"
+  rm -rf "$work/manual"
+  has_manual=1
+fi
+# One-page jobs, the common office case: the first page of each real document.
+one_page=()
+for doc in "${real_docs[@]}"; do
+  name=$(basename "$doc" .pdf)
+  qpdf --empty --pages "$doc" 1 -- "$work/one-$name.pdf"
+  one_page+=("$work/one-$name.pdf")
+done
 
 echo "== sending unedited" >&2
-for doc in quarter big; do
+unedited_docs=(quarter big)
+[ "$has_manual" = 1 ] && unedited_docs+=(manual)
+for doc in "${unedited_docs[@]}"; do
   measure "unedited-$doc" "$jf '' $work/$doc.pdf $work/out/jf.bin"
   measure "shell-$doc" "cat $work/$doc.pdf | cat > $work/out/tmp && cat $work/out/tmp > $work/out/sh.bin"
 done
@@ -101,6 +128,11 @@ for doc in "${real_docs[@]}"; do
   measure "turn-real$i" "$jf VQTurnPage=true $doc $work/out/turn$i.bin"
   measure "qpdf-rotate-real$i" "qpdf --rotate=+180 $doc $work/out/qpdf$i.pdf"
 done
+# A document that must be parsed although it is large: read through the file, not mapped.
+if [ "$has_manual" = 1 ]; then
+  measure turn-manual "$jf VQTurnPage=true $work/manual.pdf $work/out/turnmanual.bin"
+  measure qpdf-rotate-manual "qpdf --rotate=+180 $work/manual.pdf $work/out/qpdfmanual.pdf"
+fi
 
 echo "== rasterizing at 300 dpi" >&2
 raster() {
@@ -117,8 +149,13 @@ for doc in "${real_docs[@]}"; do
   i=$((i + 1))
   raster "real$i" "$doc"
 done
+i=0
+for doc in "${one_page[@]}"; do
+  i=$((i + 1))
+  raster "one$i" "$doc"
+done
 
-python3 - "$results" "$text_pages" "${real_docs[@]}" <<'PY'
+python3 - "$results" "$text_pages" "${#one_page[@]}" "${real_docs[@]}" <<'PY'
 import sys
 rows = {}
 sizes = {}
@@ -129,7 +166,8 @@ for line in open(sys.argv[1]):
     else:
         rows[fields[0]] = (float(fields[1]), int(fields[2]), float(fields[3]))
 text_pages = sys.argv[2]
-real = sys.argv[3:]
+one_pages = int(sys.argv[3])
+real = sys.argv[4:]
 
 def line(label, ours, peer):
     if ours not in rows or peer not in rows:
@@ -145,14 +183,17 @@ print(f"{'':40s} {'wall':>7s} {'peer':>7s} {'ratio':>6s}   {'CPU':>7s} {'peer':>
 print("Sending unedited (peer: cat doc | cat > tmp && cat tmp > out)")
 line("  quarter-size document", "unedited-quarter", "shell-quarter")
 line("  full-size document", "unedited-big", "shell-big")
+line("  joined manual (GS9_Color_Management.pdf)", "unedited-manual", "shell-manual")
 print("Turning, 1000 pages (peer: qpdf --rotate=+180)")
 line("  turn", "turn-p1000", "qpdf-rotate-p1000")
 line("  turn + copy reduction to 500 pages", "turn-reduce-p1000", "qpdf-rotate-p1000")
 for i, doc in enumerate(real, 1):
     line(f"  turn {doc.split('/')[-1]}", f"turn-real{i}", f"qpdf-rotate-real{i}")
+line("  turn joined manual", "turn-manual", "qpdf-rotate-manual")
 print(f"  pages still text after turning: {text_pages} of 1000")
 print("Rasterizing at 300 dpi (peer: gs -sDEVICE=pdfimage24 -r300)")
 names = [("mixed20", "20-page mixed document")] + [(f"real{i}", d.split('/')[-1]) for i, d in enumerate(real, 1)]
+names += [(f"one{i}", "page 1 of " + d.split('/')[-1]) for i, d in enumerate(real[:one_pages], 1)]
 for key, label in names:
     line(f"  {label}", f"raster-{key}", f"gs-{key}")
     if key in sizes:

@@ -2,8 +2,9 @@
 // product type.
 #include <cstring>
 
-#include "encoding.h"
 #include "print_options.h"
+#include "utility_function_filter.h"
+#include "vq/text.h"
 
 namespace jobfilter {
 namespace {
@@ -58,9 +59,9 @@ void InvalidateStdDocumentNameForProductType(NameFields& names, std::string_view
     const int limit = ProductLimit(*productType);
     const std::size_t L = static_cast<std::size_t>(limit);
     if (names.StdDocumentName.size() <= L) {
-      names.PTStdDocumentNameForUTF8 = CutAtUtf8Boundary(title, 254);
+      names.PTStdDocumentNameForUTF8 = vq::text::CutAtUtf8Boundary(title, 254);
     } else {
-      const auto units = ShiftJisToUtf16(names.StdDocumentName);
+      const auto units = vq::text::ShiftJisToUtf16(names.StdDocumentName);
       std::optional<std::size_t> keep;
       int sum = 0;
       for (std::size_t i = 0; units && i < units->size(); ++i) {
@@ -76,8 +77,8 @@ void InvalidateStdDocumentNameForProductType(NameFields& names, std::string_view
           break;
         }
       }
-      names.PTStdDocumentNameForUTF8 =
-          CutAtUtf8Boundary(keep ? FirstUtf16Units(title, *keep) : std::string(title), 254);
+      names.PTStdDocumentNameForUTF8 = vq::text::CutAtUtf8Boundary(
+          keep ? vq::text::FirstUtf16Units(title, *keep) : std::string(title), 254);
     }
     if (*productType == 3) {
       names.PTStdDocumentName = names.StdDocumentName.substr(0, 64);
@@ -105,9 +106,10 @@ void InvalidatePrintTypeDocumentNameForProductType(NameFields& names,
     return;
   }
   const std::size_t limit = static_cast<std::size_t>(ProductLimit(*productType));
-  const auto units = Utf8ToUtf16(names.PTStdDocumentName);
+  const auto units = vq::text::Utf8ToUtf16(names.PTStdDocumentName);
   if (units && units->size() > limit)
-    names.PTStdDocumentName = Utf16ToUtf8(std::u16string_view(*units).substr(0, limit));
+    names.PTStdDocumentName =
+        vq::text::Utf16ToUtf8Lenient(std::u16string_view(*units).substr(0, limit));
   if (*productType == 3 || *productType == 5) return;
   if (!ValidateDada(names.PTStdDocumentName, docuNameValidateDataScale))
     names.PTStdDocumentName.clear();
@@ -137,12 +139,13 @@ bool ValidateDada(std::string_view text, const ValidateDataScale& table) {
 
 std::string MakeStdJBAUserName(const char* user, bool utf8Mode) {
   // Cut on a character boundary, so that a long but valid name is not taken for invalid text.
-  const std::string name = CutAtUtf8Boundary(user ? user : "", 252);
+  const std::string name = vq::text::CutAtUtf8Boundary(user ? user : "", 252);
   if (utf8Mode) return ConvertUTF8ToEncodingForUTF8(name, 766);
-  const auto units = Utf8ToUtf16(name);
+  const auto units = vq::text::Utf8ToUtf16(name);
   if (!units || units->empty()) return "UnknownUser";
   if (IsAllSpace(name)) return "UnknownUser";
-  if (units->size() >= 64) return Utf16ToUtf8(std::u16string_view(*units).substr(0, 63));
+  if (units->size() >= 64)
+    return vq::text::Utf16ToUtf8Lenient(std::u16string_view(*units).substr(0, 63));
   return name;
 }
 

@@ -4,7 +4,6 @@
 
 #include <cstdio>
 
-#include "encoding.h"
 #include "output.h"
 #include "pjl.h"
 #include "utility_function_filter.h"

@@ -24,6 +24,10 @@ constexpr double kRasterDpi = 300.0;
 // need about 13 bytes each) is refused rather than risking the machine's memory; the document
 // then goes out unedited.
 constexpr double kMaxBitmapPixels = 160e6;
+// Pages are rendered and compressed a band of about this many pixels at a time (an A4 page at
+// 300 dpi in three bands): a whole A4 page at once needs its bitmap and the renderer's two copies
+// of it, some 90 MB.
+constexpr double kRasterBandPixels = 3.0e6;
 
 // The leading decimal number of an option value, like atoi, but without overflow.
 long long DecimalValue(const char* text) {
@@ -91,6 +95,28 @@ class RasterPage : public vqpdf::ImageSource {
   }
 
   void Release() override { canvas_->bitmap.reset(); }
+
+  int BandRows() const override {
+    return std::max(1, static_cast<int>(kRasterBandPixels / width_));
+  }
+
+  vqpdf::Bitmap* PaintRows(int top, int rows, std::string& error) override {
+    auto& bitmap = canvas_->bitmap;
+    bitmap.reset();
+    // Turned by 180 degrees, the band's rows come from the opposite end of the page.
+    const int from = turn_ == 180 ? height_ - top - rows : top;
+    try {
+      bitmap =
+          canvas_->document->RenderRows(number_, kRasterDpi, width_, height_, from, rows, error);
+    } catch (const std::bad_alloc&) {
+      error = "no memory for a band of " + std::to_string(width_) + " x " + std::to_string(rows) +
+              " pixels";
+      return nullptr;
+    }
+    if (!bitmap) return nullptr;
+    if (turn_ == 180) bitmap->TurnHalf();
+    return bitmap.get();
+  }
 
  private:
   std::shared_ptr<RasterCanvas> canvas_;
@@ -215,6 +241,14 @@ int CheckIfNeedEdit(PDFDocInfo& info, int argc, char* argv[]) {
   const int turn = checkTurnPage(info, options.count(), options.options());
   const int raster = checkRasterMode(info, options.count(), options.options());
   return (msi || turn || raster) ? 1 : copies;
+}
+
+bool OptionsMayNeedEdit(int argc, char* argv[]) {
+  // Turning and rasterizing depend on the options only; copy reduction asks for an edit only when
+  // the document holds more pages than one set, which the largest possible document does.
+  PDFDocInfo largest;
+  largest.pageCount = largest.lastPage = INT32_MAX;
+  return CheckIfNeedEdit(largest, argc, argv) == 1;
 }
 
 int setContextCTM(const PDFDocInfo& info) { return ((info.rotation % 360) + 360) % 360; }

@@ -41,6 +41,10 @@ void pdfDocInfo_release(PDFDocInfo& info);
 // Runs the four checks on the job options (argv[5]) in their fixed order; 1 when editing is needed.
 int CheckIfNeedEdit(PDFDocInfo& info, int argc, char* argv[]);
 
+// Whether the options could ask for an edit of some document, judged without one: when false,
+// CheckIfNeedEdit answers 0 for every document, so the document need not be opened at all.
+bool OptionsMayNeedEdit(int argc, char* argv[]);
+
 // The four checks, each answering 1 when it asks for editing; they may change the record.
 // Copies already in the document: keeps one set (last page and step).
 int checkNumPages(PDFDocInfo& info, int num_options, cups_option_t* options);

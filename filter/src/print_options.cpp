@@ -9,8 +9,8 @@
 #include <cstring>
 #include <memory>
 
-#include "encoding.h"
 #include "secblobenc/secblobenc.h"
+#include "utility_function_filter.h"
 
 namespace jobfilter {
 namespace {

@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <vector>
 
 #include "conversion.h"
@@ -16,13 +15,8 @@
 namespace jobfilter {
 namespace {
 
-constexpr std::size_t kPieceMax = 8065;
 // The shells' status for a program that could not be run.
 constexpr int kExecFailedStatus = 127;
-
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
 
 // Waits for the child; false when there is no status to judge by.
 bool WaitForChild(pid_t pid, int& status) {
@@ -119,8 +113,14 @@ int ProcessData(int argc, char* argv[], const vq::config::DriverConfig& config,
     return 0;
   }
 
-  pdfDocInfo_init(info, saved.path);
   documentPath = saved.path;
+  // A document the options do not ask to edit is sent as it is, so it is not parsed either:
+  // parsing a large one costs more than sending it.
+  if (!OptionsMayNeedEdit(argc, argv)) {
+    pdfDocInfo_init(info, std::string());
+    return 1;
+  }
+  pdfDocInfo_init(info, saved.path);
   if (CheckIfNeedEdit(info, argc, argv) == 1) {
     std::string edited;
     if (PreProcess(info, edited) == 1) {
@@ -133,14 +133,18 @@ int ProcessData(int argc, char* argv[], const vq::config::DriverConfig& config,
 }
 
 void WritePDFData(const std::string& documentPath) {
-  std::vector<char> readBuffer(kStreamBufferSize);  // outlives the stream that uses it
-  std::unique_ptr<std::FILE, FileCloser> in(std::fopen(documentPath.c_str(), "rb"));
-  if (!in) return;
-  std::setvbuf(in.get(), readBuffer.data(), _IOFBF, readBuffer.size());
-  char buffer[kPieceMax];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, in.get())) > 0) Utlfwrite(buffer, 1, n, stdout);
-  in.reset();
+  const int in = ::open(documentPath.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return;
+  // Blocks as large as the stream buffers pass through neither of them: read straight into the
+  // block and written straight from it. The bytes are the same as piece by piece.
+  std::vector<char> block(kStreamBufferSize);
+  for (;;) {
+    const ssize_t n = ::read(in, block.data(), block.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    Utlfwrite(block.data(), 1, static_cast<std::size_t>(n), stdout);
+  }
+  ::close(in);
   ::unlink(documentPath.c_str());
 }
 

@@ -3,10 +3,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "encoding.h"
 #include "job_ticket.h"
 #include "pjl.h"
 #include "print_options.h"
+#include "utility_function_filter.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string value(reinterpret_cast<const char*>(data), size);

@@ -211,6 +211,50 @@ TEST(JobDocument, EditedDocumentIsSentAndBothTemporaryFilesAreRemoved) {
   EXPECT_TRUE(Leftovers(dir).empty());
 }
 
+TEST(JobDocument, DocumentIsParsedOnlyWhenTheOptionsMayAskForAnEdit) {
+  // Bytes no PDF reader opens, without a final line end: a parse shows as the reader's message.
+  const std::string bytes = "%PDF-1.7\n%\xE2\xE3\xCF\xD3\r\n1 0 obj << broken\rno line end";
+  const std::string copies = "com.apple.print.PrintSettings.PMCopies..n.";
+  const std::string sides = "com.apple.print.PrintSettings.PMTotalSidesImaged..n.";
+  struct Case {
+    const char* name;
+    std::string options;
+    bool parsed;
+    bool sentAsItIs;
+  } cases[] = {
+      {"no options", "", false, true},
+      {"one copy", Join({Opt(copies, "1"), Opt("Collate", "true")}), false, true},
+      {"copies without a sides count", Join({Opt(copies, "3"), Opt("Collate", "true")}), false,
+       true},
+      {"turn not asked", Join({Opt("VQTurnPage", "false"), Opt("VQInputSlot", "BypassTray")}),
+       false, true},
+      // Copies with a sides count depend on the document's pages: it is read, found to hold none,
+      // and sent as it is.
+      {"copies with a sides count", Join({Opt(copies, "2"), Opt(sides, "4")}), true, true},
+      // An edit replaces it by a valid document without pages.
+      {"turn", Opt("VQTurnPage", "true"), true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    Job job;
+    job.document = dir / "document.pdf";
+    WriteFile(job.document, bytes);
+    job.options = c.options;
+    const JobRun run = RunFilter(dir, job);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err.find("CGPDFDocumentCreateWithURL error") != std::string::npos, c.parsed)
+        << run.err;
+    const bool asItIs =
+        run.out.find("</PwgPrintJobTicket>\n" + bytes +
+                     "\x1b%-12345X@PJL COMMENT PRINTJOBINFO VERSION") != std::string::npos;
+    EXPECT_EQ(asItIs, c.sentAsItIs);
+    if (!c.sentAsItIs) {
+      EXPECT_TRUE(jobstream::Inspect(run.out).ok);
+    }
+  }
+}
+
 TEST(JobCopy, OneCopyWithTheStreamAndMessagesOwnerAndGroupOnly) {
   TempDir dir;
   WriteFile(dir / "flag", "");

@@ -11,10 +11,11 @@
 #include <iterator>
 
 #include "conversion.h"
-#include "encoding.h"
 #include "job_ticket.h"
 #include "output.h"
 #include "print_options.h"
+#include "utility_function_filter.h"
+#include "vq/text.h"
 
 namespace jobfilter {
 namespace {
@@ -50,6 +51,46 @@ TEST(Encoding, InvalidUtf8GivesEmptyResultAndMessage) {
   EXPECT_EQ(ConvertUTF8ToEncodingForUTF8("\xFF", 255), "");
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "CFStringCreateWithCString fail\nCFStringCreateWithCString fail\n");
+}
+
+TEST(Encoding, UnitHelpersTheNameRulesCountWith) {
+  using vq::text::CutAtUtf8Boundary;
+  using vq::text::FirstUtf16Units;
+  const std::string emoji = "\xF0\x9F\x98\x80";  // two UTF-16 units
+  struct Case {
+    std::string in;
+    std::size_t count;
+    std::string first, cut;
+  } cases[] = {
+      {"abc", 2, "ab", "ab"},
+      {"abc", 5, "abc", "abc"},
+      {"\xE3\x81\x82\xE3\x81\x84", 1, "\xE3\x81\x82", ""},  // the cut never splits a character
+      {"a" + emoji, 2, "a", "a"},  // half a surrogate pair is left out, not written broken
+      {"a" + emoji, 3, "a" + emoji, "a"},
+      {"\xFF\xFE", 1, "\xFF\xFE", "\xFF"},  // not UTF-8: the first rule leaves it alone
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.in);
+    EXPECT_EQ(FirstUtf16Units(c.in, c.count), c.first);
+    EXPECT_EQ(CutAtUtf8Boundary(c.in, c.count), c.cut);
+  }
+  EXPECT_EQ(vq::text::Utf16ToUtf8Lenient(u"a\xD800"
+                                         u"b\xDC00"),
+            "ab");
+  EXPECT_EQ(vq::text::ShiftJisToUtf16("\x82\xA0"
+                                      "A"),
+            u"\u3042A");
+  EXPECT_FALSE(vq::text::ShiftJisToUtf16("\x82"));
+  EXPECT_EQ(vq::text::Utf8ToPrinterShiftJis("\xFF", 0), "");  // no room: nothing judged
+  EXPECT_FALSE(vq::text::Utf8ToPrinterUtf8("\xFF", 1));
+}
+
+TEST(Encoding, KanaHeldBackForACombiningMarkIsNotLost) {
+  // Shift_JIS X 0213 can join KA and a following semi-voiced mark into one code, so the converter
+  // keeps KA until it sees what follows; the end of the text must bring it out.
+  EXPECT_EQ(vq::text::Convert("\xE3\x81\x8B", "UTF-8", "SHIFT_JISX0213"), "\x82\xA9");
+  EXPECT_EQ(vq::text::Convert("a\xE3\x81\x8B", "UTF-8", "SHIFT_JISX0213"), "a\x82\xA9");
+  EXPECT_EQ(vq::text::Convert("", "UTF-8", "SHIFT_JISX0213"), "");
 }
 
 TEST(TicketValues, NumericEscapeDecoding) {

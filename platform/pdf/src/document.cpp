@@ -4,9 +4,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <stdexcept>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -101,6 +103,91 @@ std::unique_ptr<MappedFile> MappedFile::Open(const std::string& path) {
       new MappedFile(static_cast<unsigned char*>(data), static_cast<std::size_t>(st.st_size)));
 }
 
+WindowedFileSource::WindowedFileSource(int fd, std::string name, qpdf_offset_t size)
+    : fd_(fd), name_(std::move(name)), size_(size), window_(new char[kWindow]) {}
+
+WindowedFileSource::~WindowedFileSource() { ::close(fd_); }
+
+std::shared_ptr<WindowedFileSource> WindowedFileSource::Open(const std::string& path,
+                                                             std::string& error) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat st {};
+  if (fd < 0 || ::fstat(fd, &st) != 0) {
+    error = path + ": " + std::strerror(errno);
+    if (fd >= 0) ::close(fd);
+    return nullptr;
+  }
+  return std::shared_ptr<WindowedFileSource>(new WindowedFileSource(fd, path, st.st_size));
+}
+
+std::size_t WindowedFileSource::ReadAt(qpdf_offset_t offset, char* buffer, std::size_t length) {
+  std::size_t done = 0;
+  while (done < length) {
+    const ssize_t n = ::pread(fd_, buffer + done, length - done, offset + qpdf_offset_t(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw std::runtime_error(name_ + ": " + std::strerror(errno));
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  return done;
+}
+
+void WindowedFileSource::seek(qpdf_offset_t offset, int whence) {
+  qpdf_offset_t target = offset;
+  if (whence == SEEK_CUR) target += position_;
+  if (whence == SEEK_END) target += size_;
+  if (target < 0) throw std::runtime_error(name_ + ": seek before the beginning of the file");
+  position_ = target;
+}
+
+size_t WindowedFileSource::read(char* buffer, size_t length) {
+  last_offset = position_;
+  std::size_t done = 0;
+  while (done < length && position_ < size_) {
+    const qpdf_offset_t windowEnd = windowStart_ + qpdf_offset_t(windowLength_);
+    if (position_ >= windowStart_ && position_ < windowEnd) {
+      const std::size_t n =
+          std::min(length - done, static_cast<std::size_t>(windowEnd - position_));
+      std::memcpy(buffer + done, window_.get() + (position_ - windowStart_), n);
+      done += n;
+      position_ += qpdf_offset_t(n);
+    } else if (length - done >= kWindow) {
+      // Stream data: one large read, not window by window.
+      const std::size_t n = ReadAt(position_, buffer + done, length - done);
+      done += n;
+      position_ += qpdf_offset_t(n);
+      if (n == 0) break;
+    } else {
+      windowStart_ = position_;
+      windowLength_ = ReadAt(position_, window_.get(), kWindow);
+      if (windowLength_ == 0) break;
+    }
+  }
+  return done;
+}
+
+void WindowedFileSource::unreadCh(char) {
+  if (position_ > 0) --position_;
+}
+
+qpdf_offset_t WindowedFileSource::findAndSkipNextEOL() {
+  // As qpdf's own sources do: the offset of the next end of line, with the position left after
+  // the run of CR and LF characters that follows it (at the end of the file, both at the end).
+  char ch = 0;
+  while (read(&ch, 1) == 1) {
+    if (ch != '\r' && ch != '\n') continue;
+    const qpdf_offset_t eol = position_ - 1;
+    while (read(&ch, 1) == 1) {
+      if (ch != '\r' && ch != '\n') {
+        unreadCh(ch);
+        break;
+      }
+    }
+    return eol;
+  }
+  return position_;
+}
+
 Document::Document() : impl_(std::make_unique<Impl>()) {}
 Document::~Document() = default;
 
@@ -115,7 +202,9 @@ std::unique_ptr<Document> Document::Open(const std::string& path, std::string& e
       auto* bytes = new Buffer(doc->impl_->mapping->data(), doc->impl_->mapping->size());
       doc->impl_->qpdf.processInputSource(std::make_shared<BufferInputSource>(path, bytes, true));
     } else {
-      doc->impl_->qpdf.processFile(path.c_str());
+      auto source = WindowedFileSource::Open(path, error);
+      if (!source) return nullptr;
+      doc->impl_->qpdf.processInputSource(source);
     }
     // Inherited boxes and rotation move onto each page so that a copied page keeps them.
     doc->impl_->qpdf.pushInheritedAttributesToPage();
@@ -171,6 +260,16 @@ std::optional<int> Document::Rotation(int number) const {
 
 std::unique_ptr<Bitmap> Document::Render(int number, double dpi, int width, int height,
                                          std::string& error) {
+  return RenderRows(number, dpi, width, height, 0, height, error);
+}
+
+std::unique_ptr<Bitmap> Document::RenderRows(int number, double dpi, int width, int height, int top,
+                                             int rows, std::string& error) {
+  if (width <= 0 || height <= 0 || top < 0 || rows <= 0 || rows > height - top) {
+    error = "no rows " + std::to_string(top) + " to " + std::to_string(top + rows - 1) +
+            " in a picture of " + std::to_string(height);
+    return nullptr;
+  }
   const auto rotation = Rotation(number);
   if (!rotation) {
     error = "no page " + std::to_string(number);
@@ -198,20 +297,23 @@ std::unique_ptr<Bitmap> Document::Render(int number, double dpi, int width, int 
   renderer.set_image_format(poppler::image::format_rgb24);
   // The renderer applies the page's own rotation; undo it so that the picture matches the box.
   const auto undo = static_cast<poppler::rotation_enum>(((360 - *rotation) % 360) / 90);
-  std::unique_ptr<Bitmap> bitmap(new Bitmap(width, height, Bitmap::Unfilled{}));
+  std::unique_ptr<Bitmap> bitmap;
   // Large pages are rendered in bands: the renderer needs 7 bytes a pixel while it works, and
   // bands of one size keep its memory the same from page to page.
-  const double pixels = double(width) * double(height);
+  const double pixels = double(width) * double(rows);
   const int bands = std::max(1, static_cast<int>(std::ceil(pixels / kBandPixels)));
-  const int bandHeight = (height + bands - 1) / bands;
-  for (int top = 0; top < height; top += bandHeight) {
-    const int rows = std::min(bandHeight, height - top);
-    poppler::image picture = renderer.render_page(page.get(), dpi, dpi, 0, top, width, rows, undo);
+  const int bandHeight = (rows + bands - 1) / bands;
+  for (int done = 0; done < rows; done += bandHeight) {
+    const int band = std::min(bandHeight, rows - done);
+    poppler::image picture =
+        renderer.render_page(page.get(), dpi, dpi, 0, top + done, width, band, undo);
     if (!picture.is_valid() || picture.format() != poppler::image::format_rgb24) {
       error = "page " + std::to_string(number) + " could not be rendered";
       return nullptr;
     }
-    CopyRows(picture, *bitmap, top, rows);
+    // Made once the renderer has let go of its own picture, which it then takes the place of.
+    if (!bitmap) bitmap.reset(new Bitmap(width, rows, Bitmap::Unfilled{}));
+    CopyRows(picture, *bitmap, done, band);
   }
   return bitmap;
 }

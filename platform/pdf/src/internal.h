@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <poppler/cpp/poppler-document.h>
+#include <qpdf/InputSource.hh>
 #include <qpdf/QPDF.hh>
 
 #include "vqpdf/pdf.h"
@@ -13,8 +14,8 @@
 namespace vqpdf {
 
 // A read-only mapping of the document. qpdf reads through it instead of through a FILE, which
-// costs a seek system call for nearly every object it parses. Large documents are still read as
-// files: their time goes into stream data, and touched mapped pages would count as resident.
+// costs a seek system call for nearly every object it parses. Larger documents go through
+// WindowedFileSource instead: touched mapped pages would count as resident memory.
 class MappedFile {
  public:
   MappedFile(const MappedFile&) = delete;
@@ -30,6 +31,41 @@ class MappedFile {
   MappedFile(unsigned char* data, std::size_t size) : data_(data), size_(size) {}
   unsigned char* data_;
   std::size_t size_;
+};
+
+// A document file read through one window of kWindow bytes with pread, for documents too large
+// to map. qpdf's own file source seeks through a FILE, which costs a system call per seek even
+// inside the buffer: some 73,000 for a 190 MB manual. Here a seek only moves a number, and a
+// read larger than the window goes straight into the caller's buffer.
+class WindowedFileSource : public InputSource {
+ public:
+  static constexpr std::size_t kWindow = std::size_t{256} << 10;
+  // Null (with `error`) when the file cannot be opened.
+  static std::shared_ptr<WindowedFileSource> Open(const std::string& path, std::string& error);
+  ~WindowedFileSource() override;
+  WindowedFileSource(const WindowedFileSource&) = delete;
+  WindowedFileSource& operator=(const WindowedFileSource&) = delete;
+
+  qpdf_offset_t findAndSkipNextEOL() override;
+  std::string const& getName() const override { return name_; }
+  qpdf_offset_t tell() override { return position_; }
+  void seek(qpdf_offset_t offset, int whence) override;
+  void rewind() override { position_ = 0; }
+  size_t read(char* buffer, size_t length) override;
+  void unreadCh(char) override;
+
+ private:
+  WindowedFileSource(int fd, std::string name, qpdf_offset_t size);
+  // Reads from `offset` with pread, retrying short reads; throws on an I/O error.
+  std::size_t ReadAt(qpdf_offset_t offset, char* buffer, std::size_t length);
+
+  int fd_;
+  std::string name_;
+  qpdf_offset_t size_;
+  qpdf_offset_t position_ = 0;
+  std::unique_ptr<char[]> window_;
+  qpdf_offset_t windowStart_ = 0;
+  std::size_t windowLength_ = 0;
 };
 
 struct Document::Impl {

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include <libdeflate.h>
+#include <zlib.h>
 #include <qpdf/QPDFPageObjectHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
@@ -24,6 +25,48 @@ struct Compressor {
   }
 };
 
+// Turns the complete raw deflate stream in data[0, size) into one that another stream can
+// follow: the final-block flag of its last block is cleared and, when the data does not end on a
+// byte boundary, an empty stored block brings it there. zlib's inflate, stopping at every block
+// boundary, tells where the last block starts and where the data ends. `data` has room for the
+// five bytes that may be added; returns the new size.
+std::size_t ContinueDeflate(std::uint8_t* data, std::size_t size) {
+  z_stream inflater{};
+  if (inflateInit2(&inflater, -15) != Z_OK) throw std::runtime_error("image page: no inflater");
+  struct End {
+    z_stream* stream;
+    ~End() { inflateEnd(stream); }
+  } end{&inflater};
+  inflater.next_in = data;
+  inflater.avail_in = static_cast<uInt>(size);
+  std::vector<unsigned char> discard(std::size_t{64} << 10);
+  std::size_t lastHeader = 0;  // bit offset of the block being decoded
+  std::size_t endBit = 0;
+  for (;;) {
+    inflater.next_out = discard.data();
+    inflater.avail_out = static_cast<uInt>(discard.size());
+    const int result = inflate(&inflater, Z_BLOCK);
+    if (result != Z_OK) throw std::runtime_error("image page: compressed band does not decode");
+    if ((inflater.data_type & 128) == 0) continue;
+    const std::size_t bit = (size - inflater.avail_in) * 8 - (inflater.data_type & 7);
+    if (inflater.data_type & 64) {  // the last block has ended
+      endBit = bit;
+      break;
+    }
+    lastHeader = bit;
+  }
+  data[lastHeader / 8] &= static_cast<std::uint8_t>(~(1u << (lastHeader % 8)));
+  size = (endBit + 7) / 8;
+  const unsigned unused = static_cast<unsigned>(size * 8 - endBit);
+  if (unused == 0) return size;
+  // The stored block's three header bits (not final, stored) are zero: they fit in the last
+  // byte's unused bits when there are three of them, else in one more byte.
+  data[size - 1] &= static_cast<std::uint8_t>((1u << (8 - unused)) - 1);
+  if (unused < 3) data[size++] = 0;
+  for (const std::uint8_t b : {0x00, 0x00, 0xff, 0xff}) data[size++] = b;
+  return size;
+}
+
 // Paints an image page's picture only when the writer reaches its stream, and compresses it
 // losslessly: each row as its difference from the row above (PNG "Up"), then Flate. The rows
 // are filtered in the bitmap itself, so a page holds just the bitmap and its compressed form.
@@ -34,6 +77,10 @@ class ImageStream : public QPDFObjectHandle::StreamDataProvider {
 
   void provideStreamData(QPDFObjGen const&, Pipeline* pipeline) override {
     if (!compressor_->handle) throw std::runtime_error("image page: no compressor");
+    if (source_->BandRows() > 0) {
+      WriteBands(pipeline);
+      return;
+    }
     std::string error;
     Bitmap* picture = source_->Paint(error);
     if (!picture) throw std::runtime_error("image page: " + error);
@@ -58,6 +105,56 @@ class ImageStream : public QPDFObjectHandle::StreamDataProvider {
   }
 
  private:
+  // The same encoding, one band at a time: each band is filtered against the last row of the
+  // band above and compressed on its own, and the pieces are joined into one zlib stream.
+  void WriteBands(Pipeline* pipeline) {
+    const int width = source_->width();
+    const int height = source_->height();
+    const int bandRows = source_->BandRows();
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * Bitmap::kBytesPerPixel;
+    std::vector<std::uint8_t> above(rowBytes, 0);  // PNG filters see zeros above the first row
+    std::vector<std::uint8_t> lastRow(rowBytes);
+    // Made before the first band, on memory not used before: it is sized for the worst case, but
+    // only its written part is ever touched, so it costs what the compressed band needs.
+    const std::size_t capacity =
+        libdeflate_deflate_compress_bound(compressor_->handle, (1 + rowBytes) * bandRows) + 5;
+    std::unique_ptr<std::uint8_t[]> compressed(new std::uint8_t[capacity]);
+    std::uint32_t adler = 1;
+    const unsigned char header[2] = {0x78, 0x9c};  // deflate, 32 KiB window, default level
+    pipeline->write(header, sizeof header);
+    for (int top = 0; top < height; top += bandRows) {
+      const int rows = std::min(bandRows, height - top);
+      std::string error;
+      Bitmap* band = source_->PaintRows(top, rows, error);
+      if (!band) throw std::runtime_error("image page: " + error);
+      if (band->width() != width || band->height() != rows)
+        throw std::runtime_error("image page: a band of the wrong size");
+      const auto bottom = band->row(rows - 1);
+      std::copy(bottom.begin(), bottom.end(), lastRow.begin());
+      for (int y = rows - 1; y >= 0; --y) {
+        auto cur = band->row(y);
+        cur.data()[-1] = 2;
+        const std::uint8_t* prior = y > 0 ? band->row(y - 1).data() : above.data();
+        for (std::size_t i = 0; i < cur.size(); ++i)
+          cur[i] = static_cast<std::uint8_t>(cur[i] - prior[i]);
+      }
+      above.swap(lastRow);
+      const auto filtered = band->TaggedRows();
+      adler = libdeflate_adler32(adler, filtered.data(), filtered.size());
+      std::size_t size = libdeflate_deflate_compress(
+          compressor_->handle, filtered.data(), filtered.size(), compressed.get(), capacity - 5);
+      if (size == 0) throw std::runtime_error("image page: compression failed");
+      source_->Release();
+      if (top + rows < height) size = ContinueDeflate(compressed.get(), size);
+      pipeline->write(compressed.get(), size);
+    }
+    const unsigned char trailer[4] = {
+        static_cast<unsigned char>(adler >> 24), static_cast<unsigned char>(adler >> 16),
+        static_cast<unsigned char>(adler >> 8), static_cast<unsigned char>(adler)};
+    pipeline->write(trailer, sizeof trailer);
+    pipeline->finish();
+  }
+
   std::shared_ptr<ImageSource> source_;
   std::shared_ptr<Compressor> compressor_;
 };
@@ -71,6 +168,9 @@ std::string Number(double value) {
 }  // namespace
 
 struct Writer::Impl {
+  // Edited documents can run to hundreds of megabytes: written in large blocks, not 4 KiB ones.
+  // The buffer outlives the file, which is closed first.
+  std::unique_ptr<char[]> fileBuffer;
   std::FILE* file = nullptr;
   QPDF out;
   std::shared_ptr<Compressor> compressor = std::make_shared<Compressor>();
@@ -94,6 +194,11 @@ constexpr const char* kPageReferences[] = {"/Outlines", "/Dests", "/StructTreeRo
 
 }  // namespace
 
+Bitmap* ImageSource::PaintRows(int, int, std::string& error) {
+  error = "this picture is painted whole";
+  return nullptr;
+}
+
 Writer::Writer() : impl_(std::make_unique<Impl>()) {}
 Writer::~Writer() = default;
 
@@ -114,6 +219,9 @@ std::unique_ptr<Writer> Writer::Create(int fd, std::string& error) {
     ::close(fd);
     return nullptr;
   }
+  constexpr std::size_t kFileBuffer = std::size_t{256} << 10;
+  writer->impl_->fileBuffer.reset(new char[kFileBuffer]);
+  std::setvbuf(writer->impl_->file, writer->impl_->fileBuffer.get(), _IOFBF, kFileBuffer);
   try {
     writer->impl_->out.setSuppressWarnings(true);
     writer->impl_->out.emptyPDF();

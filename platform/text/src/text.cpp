@@ -25,6 +25,83 @@ const char* IconvName(Encoding encoding) {
 
 namespace {
 
+// One iconv conversion descriptor, closed with its scope.
+class Iconv {
+ public:
+  Iconv(const char* to, const char* from) : cd_(::iconv_open(to, from)) {}
+  ~Iconv() {
+    if (ok()) ::iconv_close(cd_);
+  }
+  Iconv(const Iconv&) = delete;
+  Iconv& operator=(const Iconv&) = delete;
+  bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+
+  // Converts all of `in` from a fresh shift state, then flushes what the converter holds back
+  // (Shift_JIS X 0213 waits after some kana for a combining mark); nullopt on any invalid or
+  // incomplete input.
+  std::optional<std::string> Convert(std::string_view in) {
+    if (!ok()) return std::nullopt;
+    ::iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+    std::string out;
+    char buffer[1024];
+    char* src = const_cast<char*>(in.data());
+    std::size_t srcLeft = in.size();
+    while (srcLeft > 0) {
+      char* dst = buffer;
+      std::size_t dstLeft = sizeof buffer;
+      const std::size_t r = ::iconv(cd_, &src, &srcLeft, &dst, &dstLeft);
+      out.append(buffer, sizeof buffer - dstLeft);
+      if (r == static_cast<std::size_t>(-1) && errno != E2BIG) return std::nullopt;
+    }
+    for (;;) {
+      char* dst = buffer;
+      std::size_t dstLeft = sizeof buffer;
+      const std::size_t r = ::iconv(cd_, nullptr, nullptr, &dst, &dstLeft);
+      out.append(buffer, sizeof buffer - dstLeft);
+      if (r != static_cast<std::size_t>(-1)) return out;
+      if (errno != E2BIG) return std::nullopt;
+    }
+  }
+
+ private:
+  iconv_t cd_;
+};
+
+std::u16string UnitsFromUtf16LE(std::string_view bytes) {
+  std::u16string units(bytes.size() / 2, u'\0');
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    units[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
+                                     static_cast<unsigned char>(bytes[2 * i + 1]) << 8);
+  }
+  return units;
+}
+
+bool IsSurrogate(std::uint32_t unit) { return unit >= 0xD800 && unit <= 0xDFFF; }
+
+void AppendUtf8(std::string& out, std::uint32_t cp) {
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else if (cp < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+}
+
+// Appends `piece` while room remains below `limit`; the cut may fall inside a character.
+void AppendCut(std::string& out, std::string_view piece, std::size_t limit) {
+  if (out.size() >= limit) return;
+  out.append(piece.substr(0, limit - out.size()));
+}
+
 // Decodes one code point at `i`; -1 for malformed input.
 long DecodeOne(std::string_view s, std::size_t& i) {
   const auto b0 = static_cast<unsigned char>(s[i]);
@@ -94,53 +171,87 @@ std::optional<std::string> Utf16ToUtf8(std::u16string_view utf16) {
     } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
       return std::nullopt;
     }
-    if (cp < 0x80) {
-      out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    AppendUtf8(out, cp);
+  }
+  return out;
+}
+
+std::string Utf16ToUtf8Lenient(std::u16string_view utf16) {
+  std::string out;
+  for (std::size_t i = 0; i < utf16.size(); ++i) {
+    const char16_t u = utf16[i];
+    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 &&
+        utf16[i + 1] <= 0xDFFF) {
+      AppendUtf8(out, 0x10000 + ((std::uint32_t{u} - 0xD800) << 10) + (utf16[i + 1] - 0xDC00));
+      ++i;
+    } else if (!IsSurrogate(u)) {
+      AppendUtf8(out, u);
     }
   }
   return out;
 }
 
-std::optional<std::string> Convert(std::string_view bytes, const char* from, const char* to) {
-  iconv_t cd = iconv_open(to, from);
-  if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
-  struct Closer {
-    iconv_t cd;
-    ~Closer() { iconv_close(cd); }
-  } closer{cd};
+std::optional<std::u16string> ShiftJisToUtf16(std::string_view sjis) {
+  if (sjis.empty()) return std::u16string();
+  Iconv cd("UTF-16LE", "SHIFT_JISX0213");
+  const auto bytes = cd.Convert(sjis);
+  if (!bytes) return std::nullopt;
+  return UnitsFromUtf16LE(*bytes);
+}
 
+std::optional<std::string> Utf8ToPrinterShiftJis(std::string_view utf8, std::size_t size) {
+  if (size == 0) return std::string();
+  const auto units = Utf8ToUtf16(utf8);
+  if (!units) return std::nullopt;
+  const std::size_t limit = size - 1;
   std::string out;
-  std::string input(bytes);
-  char* in = input.data();
-  std::size_t inLeft = input.size();
-  char buffer[1024];
-  while (true) {
-    char* o = buffer;
-    std::size_t oLeft = sizeof buffer;
-    // A final call with a null input flushes any shift state.
-    const std::size_t r =
-        inLeft > 0 ? iconv(cd, &in, &inLeft, &o, &oLeft) : iconv(cd, nullptr, nullptr, &o, &oLeft);
-    out.append(buffer, sizeof buffer - oLeft);
-    if (r == static_cast<std::size_t>(-1)) {
-      if (errno == E2BIG) continue;
-      return std::nullopt;
+  Iconv cd("SHIFT_JISX0213", "UTF-16LE");
+  for (const char16_t u : *units) {
+    if (out.size() >= limit) break;
+    // The printer reads these two as ASCII; Shift_JIS would turn them into yen sign and overline.
+    if (u == u'\\' || u == u'~') {
+      AppendCut(out, std::string(1, static_cast<char>(u)), limit);
+      continue;
     }
-    // Done once the input is used up and a flush call writes nothing more.
-    if (inLeft == 0 && o == buffer) break;
+    const char bytes[2] = {static_cast<char>(u & 0xFF), static_cast<char>(u >> 8)};
+    if (const auto piece = cd.Convert(std::string_view(bytes, 2))) AppendCut(out, *piece, limit);
   }
   return out;
+}
+
+std::optional<std::string> Utf8ToPrinterUtf8(std::string_view utf8, std::size_t size) {
+  if (size == 0) return std::string();
+  const auto units = Utf8ToUtf16(utf8);
+  if (!units) return std::nullopt;
+  const std::size_t limit = size - 1;
+  std::string out;
+  for (const char16_t u : *units) {
+    if (out.size() >= limit) break;
+    if (IsSurrogate(u)) continue;
+    std::string piece;
+    AppendUtf8(piece, u);
+    AppendCut(out, piece, limit);
+  }
+  return out;
+}
+
+std::string FirstUtf16Units(std::string_view utf8, std::size_t count) {
+  const auto units = Utf8ToUtf16(utf8);
+  if (!units || units->size() <= count) return std::string(utf8);
+  return Utf16ToUtf8Lenient(std::u16string_view(*units).substr(0, count));
+}
+
+std::string CutAtUtf8Boundary(std::string_view text, std::size_t maxBytes) {
+  if (text.size() <= maxBytes) return std::string(text);
+  std::size_t cut = maxBytes;
+  // Step back over continuation bytes to the start of the character that does not fit.
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  return std::string(text.substr(0, cut));
+}
+
+std::optional<std::string> Convert(std::string_view bytes, const char* from, const char* to) {
+  Iconv cd(to, from);
+  return cd.Convert(bytes);
 }
 
 std::optional<std::string> DecodeToUtf8(std::string_view bytes, Encoding encoding) {

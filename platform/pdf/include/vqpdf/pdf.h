@@ -76,6 +76,10 @@ class Document {
   // unrotated orientation, as a bitmap of exactly `width` x `height` pixels. nullptr with
   // `error` on failure.
   std::unique_ptr<Bitmap> Render(int number, double dpi, int width, int height, std::string& error);
+  // Rows `top` to `top + rows - 1` of the picture Render would make, as a bitmap of `width` x
+  // `rows` pixels: a page rendered band by band never holds more than one band.
+  std::unique_ptr<Bitmap> RenderRows(int number, double dpi, int width, int height, int top,
+                                     int rows, std::string& error);
 
  private:
   Document();
@@ -96,6 +100,14 @@ class ImageSource {
   virtual Bitmap* Paint(std::string& error) = 0;
   // The writer has taken what it needs from the picture; its memory may go.
   virtual void Release() {}
+
+  // A source that can paint its picture in bands answers the most rows a band should have; the
+  // writer then asks for the bands top to bottom through PaintRows and compresses each as it
+  // arrives, so that only one band exists at a time. 0: the whole picture through Paint.
+  virtual int BandRows() const { return 0; }
+  // Rows `top` to `top + rows - 1` of the picture, `width()` x `rows` pixels, or nullptr with
+  // `error` set. The writer may change it while encoding; Release ends each band.
+  virtual Bitmap* PaintRows(int top, int rows, std::string& error);
 };
 
 // A new PDF being written. Pages are added in order; Close writes the file.
