@@ -67,3 +67,9 @@ macro(vq_add_subdirectories)
     endif()
   endforeach()
 endmacro()
+
+# The system folders the driver installs into. They are absolute, as CUPS looks only there;
+# DESTDIR is honoured for staged installs. Declared here so that every folder sees them.
+set(VQ_CUPS_SERVERBIN "/usr/lib/cups" CACHE PATH "CUPS server binary folder (cups-config --serverbin)")
+set(VQ_PPD_DIR "/usr/share/ppd/velmora" CACHE PATH "Folder of the driver's PPD files")
+set(VQ_SYSCONF_DIR "/etc/velmora" CACHE PATH "Folder of the driver's configuration")

@@ -6,6 +6,29 @@
 
 namespace vq::dialog {
 
+namespace {
+
+// A marked custom paper as the scheduler and the filter take it: "Custom.<w>x<h>" in points (the
+// unit CUPS assumes without a suffix), from the size libcups keeps for the last "Custom.…"
+// marked. Empty when the marked paper is not custom or its size is unknown.
+std::string MarkedCustomPaper(const PpdModel& ppd) {
+  if (ppd.Marked("PageSize") != "Custom") return "";
+  const ppd_size_t* size = ppdPageSize(ppd.ppd(), "Custom");
+  if (!size || !(size->width > 0) || !(size->length > 0)) return "";
+  // The shortest text that reads back as the float libcups holds ("595.2756", not 17 digits),
+  // never with an exponent, which the custom size syntax does not take.
+  auto points = [](float value) {
+    char text[64];
+    const auto [end, ec] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
+    return ec == std::errc() ? std::string(text, end) : std::string();
+  };
+  const std::string width = points(size->width), length = points(size->length);
+  if (width.empty() || length.empty()) return "";
+  return "Custom." + width + "x" + length;
+}
+
+}  // namespace
+
 bool IsRememberedKey(std::string_view key) { return key.ends_with("Reference"); }
 
 const std::vector<std::string>& CredentialKeys() {
@@ -89,7 +112,12 @@ OptionList BuildJobOptions(const OptionList& base, const PpdModel* ppd,
       };
       add(group, add);
     }
-    if (const std::string size = ppd->Marked("PageSize"); !size.empty()) options["media"] = size;
+    // The marks say only "Custom" for a custom paper: without its size the job would print on
+    // the printer's default paper.
+    if (const std::string custom = MarkedCustomPaper(*ppd); !custom.empty())
+      options["PageSize"] = options["media"] = custom;
+    else if (const std::string size = ppd->Marked("PageSize"); !size.empty())
+      options["media"] = size;
     // The filter takes CUPS' sides before the Duplex option: both must say the same.
     if (const std::string duplex = ppd->Marked("Duplex"); !duplex.empty()) {
       if (duplex == "DuplexNoTumble")

@@ -63,6 +63,21 @@ const std::vector<SetupWindowRun>& FeaturesWindows() {
        .openerItem = "Per Number of Pages",
        .fields = {{602, "40"}},
        .ok = 631},
+      // The trimmer cuts the A4 print paper here: finished widths 128.5 to 146.5 mm, heights
+      // 182.0 to 197.9 mm.
+      {.name = "trimmer",
+       .page = "Advanced Features",
+       .picks = {"Fore Edge"},
+       .opener = 112,
+       .fields = {{8008, "135.5"}},
+       .ok = 8021},
+      // The adjustment first: the height's edge cuts are checked against it.
+      {.name = "three-edge trimmer",
+       .page = "Advanced Features",
+       .picks = {"Three Edges"},
+       .opener = 112,
+       .fields = {{9025, "-1.0"}, {9007, "190.0"}, {9017, "140.0"}},
+       .ok = 9041},
   };
   return windows;
 }
@@ -124,7 +139,13 @@ std::vector<Scenario> MakeScenarios() {
                       {std::string(kTicket) + "TabMarginMMShiftTicket", "100"},
                       {std::string(kTicket) + "BookletMarginMMShiftTicket", "24"},
                       {std::string(kTicket) + "NumInSequenceLArrowTicket", "12"},
-                      {std::string(kTicket) + "OffsetStackingPagesLArrowTicket", "40"}};
+                      {std::string(kTicket) + "OffsetStackingPagesLArrowTicket", "40"},
+                      // Finished sizes in tenths of a millimetre.
+                      {std::string(kTicket) + "TrimmerMMCuttingSizeTicket", "1355"},
+                      {std::string(kTicket) + "TrimmerHeightMMSizeTicket", "1900"},
+                      {std::string(kTicket) + "TrimmerWidthMMSizeTicket", "1400"},
+                      {std::string(kTicket) + "TrimmerAdjustMMSizeTicket", "-10"},
+                      {"VQTrimming", "ThreeEdge"}};
   all.push_back(features);
 
   // Secure print with its passcode and the JBA credentials in one job.

@@ -489,13 +489,23 @@ TEST_F(ControlsTest, RememberedValuesOutliveTheDialogThroughTheUserFile) {
 namespace testpanel {
 namespace {
 
-TEST_F(ControlsTest, WithoutAPrinterTheWindowsKeepTheirContext) {
+// A dialog opened on a PPD file has no printer: the windows' controls still load their values
+// from the settings they are given.
+TEST_F(ControlsTest, WithoutAPrinterTheWindowsGetTheContextToo) {
   auto panel = MakePanel();
   vq::host::PrintSettings other;
+  other.SetValue(kLevelTicket, "42", false);
   vq::host::PrintSession noPrinter;  // no current printer
   EXPECT_FALSE(panel->SetCurrentPrintSettings(&other, host_->ppdFile(), host_.get(), &noPrinter));
-  EXPECT_EQ(panel->GetCurrentPMPrintSettings(), &other);  // stored before the failure
-  EXPECT_EQ(panel->window->GetCurrentPMPrintSettings(), host_->printSettings());
+  EXPECT_EQ(panel->GetCurrentPMPrintSettings(), &other);
+  EXPECT_EQ(panel->window->GetCurrentPMPrintSettings(), &other);
+  EXPECT_EQ(panel->window->GetCurrentPrinterString(), "");
+  panel->SetUIDataToIniData();
+  panel->GetValueFromPreset();
+  std::int32_t level = 0;
+  std::memcpy(&level, panel->window->level->GetControlBlkPtr(), sizeof level);
+  EXPECT_EQ(level, 42);
+
   EXPECT_TRUE(
       panel->SetCurrentPrintSettings(&other, host_->ppdFile(), host_.get(), host_->printSession()));
   EXPECT_EQ(panel->window->GetCurrentPMPrintSettings(), &other);

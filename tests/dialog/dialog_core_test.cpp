@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <fstream>
 #include <map>
+#include <sstream>
 
 #include <sys/stat.h>
 
@@ -152,6 +155,72 @@ TEST(JobOptions, SidesAndMediaSayWhatTheMarksSay) {
   EXPECT_EQ(map.at("page-ranges"), "2-3");
   EXPECT_EQ(map.at("orientation-requested"), "4");
   EXPECT_EQ(map.at("VQStaple"), "None");
+}
+
+// The test printer with custom paper sizes up to 1000 x 1400 points.
+std::string CustomSizePpd() {
+  std::ifstream in(kPpd);
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string ppd = text.str();
+  const std::string after = "*CloseUI: *PageRegion\n";
+  const auto at = ppd.find(after);
+  if (at == std::string::npos) return "";
+  ppd.insert(at + after.size(),
+             "*VariablePaperSize: True\n*MaxMediaWidth: \"1000\"\n*MaxMediaHeight: \"1400\"\n"
+             "*HWMargins: 0 0 0 0\n*CustomPageSize True: \"pop pop pop pop pop\"\n"
+             "*ParamCustomPageSize Width: 1 points 72 1000\n"
+             "*ParamCustomPageSize Height: 2 points 72 1400\n"
+             "*ParamCustomPageSize WidthOffset: 3 points 0 0\n"
+             "*ParamCustomPageSize HeightOffset: 4 points 0 0\n"
+             "*ParamCustomPageSize Orientation: 5 int 0 0\n");
+  const std::string path = testing::TempDir() + "/dialog-custom-size.ppd";
+  std::ofstream(path) << ppd;
+  return path;
+}
+
+// "Custom.<w>x<h>" read back as points; {-1, -1} for anything else.
+std::pair<double, double> CustomPoints(const std::string& name) {
+  double w = -1, h = -1;
+  char rest = 0;
+  if (name.rfind("Custom.", 0) != 0 ||
+      std::sscanf(name.c_str() + 7, "%lfx%lf%c", &w, &h, &rest) != 2)
+    return {-1, -1};
+  return {w, h};
+}
+
+TEST(JobOptions, ACustomPaperGoesWithItsSizeInPoints) {
+  const std::string path = CustomSizePpd();
+  ASSERT_NE(path, "");
+  struct Case {
+    const char* option;
+    const char* asked;
+    double width, height;  // points; 0: a named size, sent as it is
+  } const cases[] = {
+      {"PageSize", "Custom.210x297mm", 595.2756, 841.8898},
+      {"media", "Custom.100x150mm", 283.4646, 425.1969},
+      {"PageSize", "Custom.8.5x11in", 612, 792},
+      {"PageSize", "Custom.500x800", 500, 800},
+      {"media", "Custom.400x600pt", 400, 600},
+      {"PageSize", "Letter", 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.asked);
+    std::string error;
+    auto ppd = PpdModel::Open(path, error);
+    ASSERT_TRUE(ppd) << error;
+    const OptionList base = {{c.option, c.asked}};
+    ppd->MarkOptions(base);
+    const auto map = AsMap(BuildJobOptions(base, ppd.get(), {}, {}));
+    EXPECT_EQ(map.at("media"), map.at("PageSize"));
+    if (c.width == 0) {
+      EXPECT_EQ(map.at("PageSize"), c.asked);
+      continue;
+    }
+    const auto [w, h] = CustomPoints(map.at("PageSize"));
+    EXPECT_NEAR(w, c.width, 0.001) << map.at("PageSize");
+    EXPECT_NEAR(h, c.height, 0.001) << map.at("PageSize");
+  }
 }
 
 TEST(PluginLoader, LoadsGoodPluginsAndSaysWhyOthersAreSkipped) {

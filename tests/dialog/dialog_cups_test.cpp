@@ -36,7 +36,33 @@ namespace {
 
 const std::string kKeys = VQ_SOURCE_DIR "/tests/fixtures/keys";
 constexpr const char* kQueue = "vqe2e";
+constexpr const char* kCustomQueue = "vqe2ecustom";
 using vqsupport::ReadFile;
+
+// The test printer with custom paper sizes and the page size written into the job ticket.
+std::string CustomSizePpd() {
+  const std::string base = ReadFile(VQ_SOURCE_DIR "/tests/e2e-cups/loopback-printer.ppd");
+  const std::string after = "*CloseUI: *PageRegion\n";
+  const auto at = base.find(after);
+  if (at == std::string::npos) return "";
+  const std::string path = testing::TempDir() + "/dialog-cups-custom.ppd";
+  std::ofstream(path) << base.substr(0, at + after.size())
+                      << "*VariablePaperSize: True\n*MaxMediaWidth: \"1000\"\n"
+                         "*MaxMediaHeight: \"1400\"\n*HWMargins: 0 0 0 0\n"
+                         "*CustomPageSize True: \"pop pop pop pop pop\"\n"
+                         "*ParamCustomPageSize Width: 1 points 72 1000\n"
+                         "*ParamCustomPageSize Height: 2 points 72 1400\n"
+                         "*ParamCustomPageSize WidthOffset: 3 points 0 0\n"
+                         "*ParamCustomPageSize HeightOffset: 4 points 0 0\n"
+                         "*ParamCustomPageSize Orientation: 5 int 0 0\n"
+                         "*OpenUI *VQEmitPageSizeCommand/Page Size Command: Boolean\n"
+                         "*DefaultVQEmitPageSizeCommand: True\n"
+                         "*VQEmitPageSizeCommand True/On: \"\"\n"
+                         "*VQEmitPageSizeCommand False/Off: \"\"\n"
+                         "*CloseUI: *VQEmitPageSizeCommand\n"
+                      << base.substr(at + after.size());
+  return path;
+}
 
 class DialogPrints : public testing::Test {
  protected:
@@ -52,7 +78,8 @@ class DialogPrints : public testing::Test {
     vqsupport::dialog::HarnessOptions options;
     options.policyLines = "  JobPrivateAccess default\n  " + JobPrivateValuesLine() + "\n";
     options.owner = kOwner;
-    options.queues = {{kQueue, VQ_SOURCE_DIR "/tests/e2e-cups/loopback-printer.ppd"}};
+    options.queues = {{kQueue, VQ_SOURCE_DIR "/tests/e2e-cups/loopback-printer.ppd"},
+                      {kCustomQueue, CustomSizePpd()}};
     started_ = harness_->Start(options, why_);
   }
 
@@ -149,6 +176,28 @@ TEST_F(DialogPrints, APrintReachesThePrinterWithThePanelsAndTheDialogsOptions) {
   EXPECT_EQ(value("InputSlot"), "BypassTray");
   EXPECT_EQ(value("sides"), "two-sided-long-edge");
   EXPECT_EQ(stream->find("Reference"), std::string::npos);
+}
+
+// A custom paper typed in millimetres reaches the scheduler and the printer with its size.
+TEST_F(DialogPrints, ACustomPaperReachesThePrinterWithItsSize) {
+  auto dialog = harness_->OpenDialog(kCustomQueue, pdf_, messages_);
+  ASSERT_TRUE(dialog->session()) << messages_.Last();
+  ASSERT_TRUE(dialog->session()->host().MarkFromHost("PageSize", "Custom.210x297mm"));
+  QTest::mouseClick(dialog->printButton(), Qt::LeftButton);
+  const int job = dialog->lastJobId();
+  ASSERT_GT(job, 0) << messages_.Last();
+  const std::string stream = Received(job, "custom-size-job");
+  ASSERT_NE(stream, "");
+
+  const auto attributes = JobAttributes(job, kOwner);
+  auto value = [&](const char* n) { return attributes.count(n) ? attributes.at(n) : "-"; };
+  EXPECT_EQ(value("PageSize").rfind("Custom.595.27", 0), 0u) << value("PageSize");
+  EXPECT_EQ(value("media"), value("PageSize"));
+  const auto result = jobstream::Inspect(stream, ReadFile(kKeys + "/printer-test-private.pem"));
+  ASSERT_TRUE(result.ok) << result.defect;
+  const std::string size = "PwgPrintJobTicket/DocumentProcessing/MediaCol/MediaSize/";
+  EXPECT_EQ(result.report.Ticket(size + "XDimension"), "21000");
+  EXPECT_EQ(result.report.Ticket(size + "YDimension"), "29700");
 }
 
 TEST_F(DialogPrints, AServerThatRefusesTheJobGivesAnAlertWithItsMessage) {

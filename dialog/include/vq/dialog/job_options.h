@@ -45,6 +45,8 @@ bool IsValidPageRanges(std::string_view ranges);
 
 // The job's options, each name once; later sources win: `base` (destination and command line),
 // then the marked PPD choices, the standard settings, and the print settings. `ppd` may be null.
+// A marked custom paper goes as PageSize and media "Custom.<w>x<h>" in points, whatever unit it
+// was asked in.
 OptionList BuildJobOptions(const OptionList& base, const PpdModel* ppd,
                            const StandardSettings& standard, const host::PrintSettings& settings);
 

@@ -145,10 +145,13 @@ bool BasePrintPanel::SetCurrentPrintSettings(vq::host::PrintSettings* settings, 
   m_pPDECallbackObj = callback;
   currentPrintSession = session;
   currentPrintString.clear();
-  if (SetPrinterString(session, &currentPrintString) != 0) return false;
+  const bool printerKnown = SetPrinterString(session, &currentPrintString) == 0;
+  // A dialog opened on a PPD file has no printer, yet the windows' controls still load and write
+  // their values through these settings and this PPD: they get them too. Each window then also
+  // answers false for the missing printer, which must not stop the others.
   for (PopupWinInPanel* window : fWindowGroupArray)
-    if (!window->SetCurrentPrintSettings(settings, ppd, callback, session)) break;
-  return true;
+    if (!window->SetCurrentPrintSettings(settings, ppd, callback, session) && printerKnown) break;
+  return printerKnown;
 }
 
 bool BasePrintPanel::SetCurrentPrinterString(vq::host::PrintSession* session) {

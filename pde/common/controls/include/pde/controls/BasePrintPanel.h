@@ -85,6 +85,8 @@ class BasePrintPanel {
   virtual void SetControlEventHandler();
   virtual void InitilaizeChildWindow(const vq::bundle::Bundle* bundle, ppd_file_t* ppd);
   virtual void ReInitializeUserPaneControl(const vq::bundle::Bundle* bundle, ppd_file_t* ppd);
+  // The context of the panel and its windows; false when the session names no printer (the
+  // context is kept all the same, with an empty printer string).
   virtual bool SetCurrentPrintSettings(vq::host::PrintSettings* settings, ppd_file_t* ppd,
                                        vq::host::PDECallback* callback,
                                        vq::host::PrintSession* session);
