@@ -1,0 +1,26 @@
+// What the callbacks of one running printer application share: the driver catalog, the secrets
+// waiting for their jobs and the program that makes job streams.
+#pragma once
+
+#include <pappl/pappl.h>
+
+#include <string>
+#include <vector>
+
+#include "driver_catalog.h"
+#include "job_claims.h"
+#include "job_credentials.h"
+
+namespace printerapp {
+
+struct AppContext {
+  DriverCatalog catalog;
+  std::vector<pappl_pr_driver_t> drivers;  // PAPPL's list, pointing into the catalog
+  CredentialVault vault;
+  JobClaims claims;
+  std::string helperPath;   // this program, re-executed to make job streams
+  std::string settingsDir;  // per-printer settings (device key, configuration), beside the state
+  std::string stateFile;    // PAPPL's state: printers, devices, defaults
+};
+
+}  // namespace printerapp

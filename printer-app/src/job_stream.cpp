@@ -1,0 +1,212 @@
+#include "job_stream.h"
+
+#include <fcntl.h>
+#include <openssl/crypto.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "job_filter.h"
+
+extern char** environ;
+
+namespace printerapp {
+namespace {
+
+constexpr std::size_t kMaxMessages = 200;
+constexpr std::size_t kMaxMessageLength = 1024;
+
+// A file descriptor closed with its scope.
+class Fd {
+ public:
+  Fd() = default;
+  explicit Fd(int fd) : fd_(fd) {}
+  Fd(Fd&& other) noexcept : fd_(other.release()) {}
+  Fd& operator=(Fd&& other) noexcept {
+    reset(other.release());
+    return *this;
+  }
+  ~Fd() { reset(); }
+  int get() const { return fd_; }
+  int release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
+  void reset(int fd = -1) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+bool MakePipe(Fd& readEnd, Fd& writeEnd) {
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) return false;
+  readEnd.reset(fds[0]);
+  writeEnd.reset(fds[1]);
+  return true;
+}
+
+bool WriteAll(int fd, std::string_view data) {
+  while (!data.empty()) {
+    const ssize_t n = ::write(fd, data.data(), data.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+// The environment the scheduler would give the filter, and nothing of the application's own.
+std::vector<std::string> ChildEnvironment(const StreamRequest& r) {
+  std::vector<std::string> env = {
+      "PPD=" + r.ppdPath,
+      "CONTENT_TYPE=" + r.contentType,
+      "FINAL_CONTENT_TYPE=application/vnd.cups-pdf",
+      "PRINTER=" + r.queueName,
+      "TMPDIR=" + r.workDir,
+      "PATH=/usr/local/bin:/usr/bin:/bin",
+      "LANG=C.UTF-8",
+  };
+  if (!r.configPath.empty()) {
+    env.push_back("VELMORA_PDFDRIVER_CONF=" + r.configPath);
+  } else if (const char* conf = std::getenv("VELMORA_PDFDRIVER_CONF")) {
+    env.push_back(std::string("VELMORA_PDFDRIVER_CONF=") + conf);
+  }
+  // Sanitizer and locale settings of a test or developer run carry over to the child.
+  for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "CUPS_SERVERROOT",
+                           "CUPS_DATADIR", "CUPS_SERVERBIN"}) {
+    if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
+  }
+  return env;
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& strings) {
+  std::vector<char*> out;
+  for (auto& s : strings) out.push_back(s.data());
+  out.push_back(nullptr);
+  return out;
+}
+
+void CollectMessages(int fd, std::vector<std::string>& messages) {
+  std::string pending;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    pending.append(buffer, static_cast<std::size_t>(n));
+    std::size_t end;
+    while ((end = pending.find('\n')) != std::string::npos) {
+      if (messages.size() < kMaxMessages)
+        messages.push_back(pending.substr(0, std::min(end, kMaxMessageLength)));
+      pending.erase(0, end + 1);
+    }
+    if (pending.size() > kMaxMessageLength) pending.resize(kMaxMessageLength);
+  }
+  if (!pending.empty() && messages.size() < kMaxMessages) messages.push_back(pending);
+}
+
+std::string LastError(const std::vector<std::string>& messages) {
+  for (auto it = messages.rbegin(); it != messages.rend(); ++it)
+    if (it->rfind("ERROR:", 0) == 0) {
+      const std::size_t text = it->find_first_not_of(' ', 6);
+      return text == std::string::npos ? std::string() : it->substr(text);
+    }
+  return messages.empty() ? std::string() : messages.back();
+}
+
+}  // namespace
+
+StreamResult MakeJobStream(const StreamRequest& r) {
+  StreamResult result;
+  result.streamPath = r.workDir + "/job.stream";
+  Fd out(::open(result.streamPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                0600));
+  if (out.get() < 0) {
+    result.error = "cannot create the job stream file: " + std::string(std::strerror(errno));
+    return result;
+  }
+  Fd inRead, inWrite, errRead, errWrite;
+  if (!MakePipe(inRead, inWrite) || !MakePipe(errRead, errWrite)) {
+    result.error = "cannot create pipes for the filter: " + std::string(std::strerror(errno));
+    return result;
+  }
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, inRead.get(), STDIN_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, out.get(), STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, errWrite.get(), STDERR_FILENO);
+
+  std::vector<std::string> args = {"velmora-printer-app",         kJobStreamHelperArg, r.queueName,
+                                   std::to_string(r.jobId),       r.job->user,         r.job->title,
+                                   std::to_string(r.job->copies), r.documentPath};
+  std::vector<std::string> env = ChildEnvironment(r);
+  std::vector<char*> argv = Pointers(args);
+  std::vector<char*> envp = Pointers(env);
+  pid_t pid = -1;
+  const int spawnError =
+      ::posix_spawn(&pid, r.helperPath.c_str(), &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  inRead.reset();
+  errWrite.reset();
+  out.reset();
+  if (spawnError != 0) {
+    result.error = "cannot start the filter: " + std::string(std::strerror(spawnError));
+    return result;
+  }
+
+  // The options go through the pipe; the filter reads them all before it starts.
+  const bool sent = WriteAll(inWrite.get(), r.job->options);
+  inWrite.reset();
+  CollectMessages(errRead.get(), result.messages);
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (!sent) {
+    result.error = "the filter did not take the job options";
+  } else if (WIFSIGNALED(status)) {
+    result.error = "the filter was killed by signal " + std::to_string(WTERMSIG(status));
+  } else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    const std::string why = LastError(result.messages);
+    result.error = why.empty() ? "the filter failed" : why;
+  } else {
+    result.ok = true;
+  }
+  return result;
+}
+
+int RunJobStreamHelper(int argc, char* argv[]) {
+  if (argc != 8) {
+    std::fputs("ERROR: the job stream helper is started by velmora-printer-app only\n", stderr);
+    return 1;
+  }
+  std::string options;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    options.append(buffer, static_cast<std::size_t>(n));
+  }
+  OPENSSL_cleanse(buffer, sizeof buffer);
+  // The filter's command line, as the scheduler gives it: queue, job, user, title, copies,
+  // options, file.
+  char* filterArgv[] = {argv[2], argv[3],        argv[4], argv[5],
+                        argv[6], options.data(), argv[7], nullptr};
+  const int status = jobfilter::RunJobFilter(7, filterArgv);
+  OPENSSL_cleanse(options.data(), options.size());
+  return status;
+}
+
+}  // namespace printerapp

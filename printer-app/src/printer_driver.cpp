@@ -1,0 +1,408 @@
+#include "printer_driver.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "job_stream.h"
+#include "printer_settings.h"
+#include "vq/config.h"
+
+namespace printerapp {
+namespace {
+
+// Per printer: its capabilities (whose strings PAPPL's driver data points into) and the context.
+struct PrinterDriver {
+  Capabilities caps;
+  AppContext* app = nullptr;
+};
+
+const Capabilities& CapsOf(pappl_job_t* job, pappl_pr_driver_data_t& data) {
+  papplPrinterGetDriverData(papplJobGetPrinter(job), &data);
+  return static_cast<PrinterDriver*>(data.extension)->caps;
+}
+
+void DeleteDriver(pappl_printer_t*, pappl_pr_driver_data_t* data) {
+  delete static_cast<PrinterDriver*>(data->extension);
+  data->extension = nullptr;
+}
+
+// A job that cannot be printed ends with the reason in its job-state-message.
+bool FailJob(pappl_job_t* job, pappl_jreason_t reason, const std::string& message) {
+  papplLogJob(job, PAPPL_LOGLEVEL_ERROR, "%s", message.c_str());
+  papplJobSetMessage(job, "%s", message.c_str());
+  papplJobSetReasons(job, reason | PAPPL_JREASON_ABORTED_BY_SYSTEM, PAPPL_JREASON_NONE);
+  return false;
+}
+
+// Raster documents (PWG and Apple raster) carry no PDF for the printer: such jobs are refused
+// with a clear reason instead of printing blank pages.
+bool RasterStartJob(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t*) {
+  return FailJob(job, PAPPL_JREASON_DOCUMENT_FORMAT_ERROR,
+                 "This printer prints PDF documents only; send the job as application/pdf.");
+}
+bool RasterEndJob(pappl_job_t*, pappl_pr_options_t*, pappl_device_t*) { return false; }
+bool RasterStartPage(pappl_job_t*, pappl_pr_options_t*, pappl_device_t*, unsigned) { return false; }
+bool RasterEndPage(pappl_job_t*, pappl_pr_options_t*, pappl_device_t*, unsigned) { return false; }
+bool RasterWriteLine(pappl_job_t*, pappl_pr_options_t*, pappl_device_t*, unsigned,
+                     const unsigned char*) {
+  return false;
+}
+
+std::string Keyword(pappl_job_t* job, const char* name) {
+  ipp_attribute_t* attr = papplJobGetAttribute(job, name);
+  const char* value = attr ? ippGetString(attr, 0, nullptr) : nullptr;
+  return value ? value : "";
+}
+
+const char* SidesKeyword(pappl_sides_t sides) {
+  switch (sides) {
+    case PAPPL_SIDES_TWO_SIDED_LONG_EDGE:
+      return "two-sided-long-edge";
+    case PAPPL_SIDES_TWO_SIDED_SHORT_EDGE:
+      return "two-sided-short-edge";
+    default:
+      return "one-sided";
+  }
+}
+
+const char* ColorKeyword(pappl_color_mode_t mode) {
+  switch (mode) {
+    case PAPPL_COLOR_MODE_COLOR:
+      return "color";
+    case PAPPL_COLOR_MODE_MONOCHROME:
+      return "monochrome";
+    case PAPPL_COLOR_MODE_AUTO_MONOCHROME:
+      return "auto-monochrome";
+    case PAPPL_COLOR_MODE_PROCESS_MONOCHROME:
+      return "process-monochrome";
+    case PAPPL_COLOR_MODE_BI_LEVEL:
+      return "bi-level";
+    default:
+      return "auto";
+  }
+}
+
+// A private folder for one job's temporary files, removed with everything in it.
+class JobFolder {
+ public:
+  JobFolder() {
+    std::string base = papplGetTempDir();
+    base += "/velmora-job-XXXXXX";
+    std::vector<char> name(base.begin(), base.end());
+    name.push_back('\0');
+    if (::mkdtemp(name.data())) path_ = name.data();
+  }
+  ~JobFolder() {
+    std::error_code ec;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+  }
+  JobFolder(const JobFolder&) = delete;
+  JobFolder& operator=(const JobFolder&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// Sends the finished stream; a write the device refuses fails the job.
+bool SendStream(pappl_job_t* job, pappl_device_t* device, const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return FailJob(job, PAPPL_JREASON_ERRORS_DETECTED, "The job stream could not be read.");
+  std::vector<char> buffer(256 * 1024);
+  while (in) {
+    in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+    const std::size_t n = static_cast<std::size_t>(in.gcount());
+    if (n > 0 && papplDeviceWrite(device, buffer.data(), n) < 0)
+      return FailJob(job, PAPPL_JREASON_ERRORS_DETECTED,
+                     "The connection to the printer failed while the job was sent.");
+  }
+  papplDeviceFlush(device);
+  return true;
+}
+
+bool PrintFile(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* device) {
+  pappl_printer_t* printer = papplJobGetPrinter(job);
+  pappl_pr_driver_data_t data;
+  const Capabilities& caps = CapsOf(job, data);
+  AppContext& app = *static_cast<PrinterDriver*>(data.extension)->app;
+  if (!app.claims.Claim(papplPrinterGetID(printer), papplJobGetID(job))) {
+    papplLogJob(job, PAPPL_LOGLEVEL_WARN, "Job started twice; printed once only.");
+    return true;
+  }
+  struct ClaimDone {
+    JobClaims& claims;
+    int printerId, jobId;
+    ~ClaimDone() { claims.Done(printerId, jobId); }
+  } claimDone{app.claims, papplPrinterGetID(printer), papplJobGetID(job)};
+  JobSecrets secrets = app.vault.Take(papplPrinterGetID(printer), papplJobGetID(job));
+
+  // A passcode that arrived as a job attribute (not through the request we inspect) would show
+  // in the job's attributes; such a job is refused rather than printed without its protection.
+  if (papplJobGetAttribute(job, kJobPasswordAttr) ||
+      papplJobGetAttribute(job, kAccountingPasswordAttr))
+    return FailJob(job, PAPPL_JREASON_ERRORS_DETECTED,
+                   "Passwords must be sent as operation attributes of the print request.");
+
+  const std::string format = papplJobGetFormat(job) ? papplJobGetFormat(job) : "";
+  if (format != "application/pdf")
+    return FailJob(job, PAPPL_JREASON_DOCUMENT_FORMAT_ERROR,
+                   "Documents of type '" + format + "' cannot be printed; send PDF.");
+
+  const vq::config::LoadResult config = vq::config::Load();
+  if (!config)
+    return FailJob(job, PAPPL_JREASON_ERRORS_DETECTED,
+                   "The driver configuration is invalid: " + config.error);
+
+  const JobInput input = JobInputFromPappl(job, options, caps);
+  MappingResult mapped = MapJob(input, secrets, caps, config.config->seeds);
+  if (!mapped.job) return FailJob(job, PAPPL_JREASON_ERRORS_DETECTED, mapped.error);
+
+  JobFolder folder;
+  if (folder.path().empty())
+    return FailJob(job, PAPPL_JREASON_ERRORS_DETECTED, "No folder for the job's files.");
+
+  StreamRequest request;
+  request.helperPath = app.helperPath;
+  request.queueName = papplPrinterGetName(printer);
+  request.jobId = papplJobGetID(job);
+  request.job = &*mapped.job;
+  request.documentPath = papplJobGetFilename(job);
+  request.ppdPath = caps.ppdPath;
+  request.workDir = folder.path();
+  std::string settingsError;
+  request.configPath = PrinterSettings::ForPrinter(app.settingsDir, papplPrinterGetID(printer))
+                           .WriteFilterConfig(folder.path(), settingsError);
+  if (!settingsError.empty()) return FailJob(job, PAPPL_JREASON_ERRORS_DETECTED, settingsError);
+
+  const StreamResult stream = MakeJobStream(request);
+  // Only the filter's error and warning lines are logged: its debug lines may quote the job's
+  // options, passwords included.
+  for (const auto& line : stream.messages) {
+    if (line.rfind("ERROR:", 0) == 0)
+      papplLogJob(job, PAPPL_LOGLEVEL_ERROR, "filter: %s", line.c_str());
+    else if (line.rfind("WARNING:", 0) == 0)
+      papplLogJob(job, PAPPL_LOGLEVEL_WARN, "filter: %s", line.c_str());
+  }
+  if (!stream.ok)
+    return FailJob(job, PAPPL_JREASON_DOCUMENT_UNPRINTABLE_ERROR,
+                   "The job could not be converted for the printer: " + stream.error);
+  // A job canceled while its stream was made is not sent at all.
+  if (papplJobIsCanceled(job)) return true;
+  return SendStream(job, device, stream.streamPath);
+}
+
+template <std::size_t N>
+int FillNames(const ChoiceList& list, const char* (&out)[N]) {
+  int n = 0;
+  for (const auto& c : list.choices)
+    if (n < static_cast<int>(N)) out[n++] = c.ipp.c_str();
+  return n;
+}
+
+void SetMediaCol(pappl_media_col_t& col, const MediaSize& m, const std::string& source,
+                 const std::string& type) {
+  col = {};
+  std::snprintf(col.size_name, sizeof col.size_name, "%s", m.pwg.c_str());
+  col.size_width = m.width;
+  col.size_length = m.length;
+  col.left_margin = m.left;
+  col.right_margin = m.right;
+  col.top_margin = m.top;
+  col.bottom_margin = m.bottom;
+  std::snprintf(col.source, sizeof col.source, "%s", source.c_str());
+  std::snprintf(col.type, sizeof col.type, "%s", type.c_str());
+}
+
+void FillDriverData(const Capabilities& caps, pappl_pr_driver_data_t& d) {
+  d.printfile_cb = PrintFile;
+  d.rstartjob_cb = RasterStartJob;
+  d.rendjob_cb = RasterEndJob;
+  d.rstartpage_cb = RasterStartPage;
+  d.rendpage_cb = RasterEndPage;
+  d.rwriteline_cb = RasterWriteLine;
+  d.delete_cb = DeleteDriver;
+  d.format = "application/pdf";
+  std::snprintf(d.make_and_model, sizeof d.make_and_model, "%s", caps.makeAndModel.c_str());
+  d.ppm = caps.pagesPerMinute;
+  d.ppm_color = caps.colorDevice ? caps.pagesPerMinute : 0;
+  d.kind = PAPPL_KIND_DOCUMENT;
+  d.raster_types = PAPPL_PWG_RASTER_TYPE_SRGB_8;
+  d.num_resolution = 1;
+  d.x_resolution[0] = d.y_resolution[0] = d.x_default = d.y_default = 600;
+
+  const Choice* color = caps.colorModes.Default();
+  if (caps.colorDevice && !caps.colorModes.empty()) {
+    d.color_supported =
+        PAPPL_COLOR_MODE_AUTO | PAPPL_COLOR_MODE_COLOR | PAPPL_COLOR_MODE_MONOCHROME;
+    d.color_default =
+        color && color->ipp == "monochrome" ? PAPPL_COLOR_MODE_MONOCHROME : PAPPL_COLOR_MODE_COLOR;
+  } else {
+    d.color_supported = PAPPL_COLOR_MODE_MONOCHROME;
+    d.color_default = PAPPL_COLOR_MODE_MONOCHROME;
+  }
+  const Choice* quality = caps.qualities.Default();
+  d.quality_default = !quality                  ? IPP_QUALITY_NORMAL
+                      : quality->ipp == "draft" ? IPP_QUALITY_DRAFT
+                      : quality->ipp == "high"  ? IPP_QUALITY_HIGH
+                                                : IPP_QUALITY_NORMAL;
+  d.content_default = PAPPL_CONTENT_AUTO;
+  d.scaling_default = PAPPL_SCALING_AUTO;
+  d.orient_default = IPP_ORIENT_NONE;
+  d.duplex = caps.duplex ? PAPPL_DUPLEX_NORMAL : PAPPL_DUPLEX_NONE;
+  d.sides_supported = PAPPL_SIDES_ONE_SIDED;
+  d.sides_default = PAPPL_SIDES_ONE_SIDED;
+  if (caps.duplex) {
+    d.sides_supported |= PAPPL_SIDES_TWO_SIDED_LONG_EDGE | PAPPL_SIDES_TWO_SIDED_SHORT_EDGE;
+    if (caps.defaultSides == "two-sided-long-edge")
+      d.sides_default = PAPPL_SIDES_TWO_SIDED_LONG_EDGE;
+    if (caps.defaultSides == "two-sided-short-edge")
+      d.sides_default = PAPPL_SIDES_TWO_SIDED_SHORT_EDGE;
+  }
+  if (caps.HasVendor("velmora-staple")) d.finishings |= PAPPL_FINISHINGS_STAPLE;
+  if (caps.HasVendor("velmora-punch")) d.finishings |= PAPPL_FINISHINGS_PUNCH;
+
+  const MediaSize& defMedia = caps.media[caps.defaultMedia];
+  d.left_right = std::max(defMedia.left, defMedia.right);
+  d.bottom_top = std::max(defMedia.bottom, defMedia.top);
+  d.num_media = 0;
+  for (const auto& m : caps.media)
+    if (d.num_media < PAPPL_MAX_MEDIA) d.media[d.num_media++] = m.pwg.c_str();
+  d.num_source = FillNames(caps.sources, d.source);
+  if (d.num_source == 0) {
+    d.source[0] = "auto";
+    d.num_source = 1;
+  }
+  d.num_type = FillNames(caps.types, d.type);
+  d.num_bin = FillNames(caps.outputBins, d.bin);
+  d.bin_default = static_cast<int>(caps.outputBins.defaultIndex);
+  const std::string defType = caps.types.Default() ? caps.types.Default()->ipp : "";
+  const std::string defSource = caps.sources.Default() ? caps.sources.Default()->ipp : "auto";
+  SetMediaCol(d.media_default, defMedia, defSource, defType);
+  for (int i = 0; i < d.num_source && i < PAPPL_MAX_SOURCE; ++i)
+    SetMediaCol(d.media_ready[i], defMedia, d.source[i], defType);
+  d.num_vendor = 0;
+  for (const auto& v : caps.vendor)
+    if (d.num_vendor < PAPPL_MAX_VENDOR) d.vendor[d.num_vendor++] = v.attribute.c_str();
+}
+
+// Attributes PAPPL does not make from the driver data: the vendor attributes' values and
+// defaults, and what the printer accepts for secure print and accounting.
+ipp_t* MakeDriverAttributes(const Capabilities& caps) {
+  ipp_t* attrs = ippNew();
+  for (const auto& v : caps.vendor) {
+    std::vector<const char*> values;
+    for (const auto& c : v.list.choices) values.push_back(c.ipp.c_str());
+    ippAddStrings(attrs, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, (v.attribute + "-supported").c_str(),
+                  static_cast<int>(values.size()), nullptr, values.data());
+    ippAddString(attrs, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, (v.attribute + "-default").c_str(),
+                 nullptr, v.list.Default()->ipp.c_str());
+  }
+  // Every finishing the PPD can make, as templates. PAPPL's own list names only staple, punch and
+  // trim (under "finishing-col-database"); CUPS builds a driverless queue's finishing choices
+  // from "finishings-col-database".
+  std::vector<ipp_t*> templates;
+  for (int value : SupportedFinishings(caps)) {
+    const char* name = ippEnumString("finishings", value);
+    ipp_t* col = ippNew();
+    ippAddString(col, IPP_TAG_ZERO, IPP_TAG_KEYWORD, "finishing-template", nullptr, name);
+    templates.push_back(col);
+  }
+  if (!templates.empty()) {
+    ippAddCollections(attrs, IPP_TAG_PRINTER, "finishings-col-database",
+                      static_cast<int>(templates.size()),
+                      const_cast<const ipp_t**>(templates.data()));
+    ippAddString(attrs, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, "finishings-col-supported", nullptr,
+                 "finishing-template");
+  }
+  for (ipp_t* col : templates) ippDelete(col);
+  ippAddInteger(attrs, IPP_TAG_PRINTER, IPP_TAG_INTEGER, "job-password-supported", 12);
+  ippAddString(attrs, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, "job-password-encryption-supported",
+               nullptr, "none");
+  ippAddString(attrs, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, "job-password-repertoire-supported",
+               nullptr, "iana_us-ascii_digits");
+  ippAddBoolean(attrs, IPP_TAG_PRINTER, "job-account-id-supported", 1);
+  ippAddBoolean(attrs, IPP_TAG_PRINTER, "job-accounting-user-id-supported", 1);
+  return attrs;
+}
+
+}  // namespace
+
+JobInput JobInputFromPappl(pappl_job_t* job, const pappl_pr_options_t* options,
+                           const Capabilities& caps) {
+  JobInput in;
+  in.title = papplJobGetName(job) ? papplJobGetName(job) : "";
+  in.user = papplJobGetUsername(job) ? papplJobGetUsername(job) : "";
+  in.copies = options->copies;
+  in.media = options->media.size_name;
+  in.source = options->media.source;
+  in.type = options->media.type;
+  in.outputBin = options->output_bin;
+  in.sides = SidesKeyword(options->sides);
+  in.colorMode = ColorKeyword(options->print_color_mode);
+  in.quality = options->print_quality;
+  if (ipp_attribute_t* f = papplJobGetAttribute(job, "finishings")) {
+    for (int i = 0; i < ippGetCount(f); ++i) in.finishings.push_back(ippGetInteger(f, i));
+  } else if (ipp_attribute_t* col = papplJobGetAttribute(job, "finishings-col")) {
+    for (int i = 0; i < ippGetCount(col); ++i) {
+      ipp_attribute_t* t =
+          ippFindAttribute(ippGetCollection(col, i), "finishing-template", IPP_TAG_ZERO);
+      const char* keyword = t ? ippGetString(t, 0, nullptr) : nullptr;
+      if (!keyword) continue;
+      if (const int value = FinishingsFromTemplate(keyword))
+        in.finishings.push_back(value);
+      else
+        in.unknownTemplates.push_back(keyword);
+    }
+  }
+  in.multipleDocumentHandling = Keyword(job, "multiple-document-handling");
+  ipp_t* printerAttrs = papplPrinterGetDriverAttributes(papplJobGetPrinter(job));
+  for (const auto& v : caps.vendor) {
+    if (ipp_attribute_t* attr = papplJobGetAttribute(job, v.attribute.c_str())) {
+      char value[256];
+      ippAttributeString(attr, value, sizeof value);
+      in.vendor.emplace_back(v.attribute, value);
+    } else if (ipp_attribute_t* def = ippFindAttribute(
+                   printerAttrs, (v.attribute + "-default").c_str(), IPP_TAG_ZERO)) {
+      in.vendorDefaults.emplace_back(v.attribute, ippGetString(def, 0, nullptr));
+    }
+  }
+  ippDelete(printerAttrs);
+  in.accountId = Keyword(job, "job-account-id");
+  in.accountingUserId = Keyword(job, "job-accounting-user-id");
+  if (ipp_attribute_t* when = papplJobGetAttribute(job, kDelayPrintTimeAttr))
+    in.delayPrintTime = ippDateToTime(ippGetDate(when, 0));
+  return in;
+}
+
+bool DriverCallback(pappl_system_t* system, const char* driverName, const char*, const char*,
+                    pappl_pr_driver_data_t* driverData, ipp_t** driverAttrs, void* data) {
+  auto* app = static_cast<AppContext*>(data);
+  const DriverEntry* entry = app->catalog.Find(driverName ? driverName : "");
+  if (!entry) {
+    papplLog(system, PAPPL_LOGLEVEL_ERROR, "No driver named '%s'.", driverName ? driverName : "");
+    return false;
+  }
+  std::string error;
+  auto caps = ReadCapabilities(entry->ppdPath, error);
+  if (!caps) {
+    papplLog(system, PAPPL_LOGLEVEL_ERROR, "%s", error.c_str());
+    return false;
+  }
+  auto driver = std::make_unique<PrinterDriver>();
+  driver->caps = std::move(*caps);
+  driver->app = app;
+  FillDriverData(driver->caps, *driverData);
+  *driverAttrs = MakeDriverAttributes(driver->caps);
+  driverData->extension = driver.release();
+  return true;
+}
+
+}  // namespace printerapp
