@@ -15,18 +15,21 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 [ "$(id -u)" -eq 0 ] || fail "run as root"
 driver=$(ls -t "$debs"/velmora-pdfdriver_*.deb 2>/dev/null | head -n 1)
 dialog=$(ls -t "$debs"/velmora-print_*.deb 2>/dev/null | head -n 1)
-[ -n "$driver" ] && [ -n "$dialog" ] || fail "no velmora-pdfdriver/velmora-print .deb in $debs"
-for pkg in velmora-pdfdriver velmora-print; do
+app=$(ls -t "$debs"/velmora-printer-app_*.deb 2>/dev/null | head -n 1)
+[ -n "$driver" ] && [ -n "$dialog" ] && [ -n "$app" ] ||
+  fail "no velmora-pdfdriver/velmora-print/velmora-printer-app .deb in $debs"
+for pkg in velmora-pdfdriver velmora-print velmora-printer-app; do
   if dpkg-query -W -f='${db:Status-Status}' "$pkg" 2>/dev/null | grep -qv '^not-installed$'; then
     fail "$pkg is installed already: purge it first (its files would not tell this run's)"
   fi
 done
 
 # Every path the packages ship, and the folders made after installation, to look for after purging.
-paths=$( { dpkg-deb -c "$driver"; dpkg-deb -c "$dialog"; } | awk '{print substr($6, 2)}' |
+paths=$( { dpkg-deb -c "$driver"; dpkg-deb -c "$dialog"; dpkg-deb -c "$app"; } | awk '{print substr($6, 2)}' |
          grep -v '^/$' | sed 's,/$,,')
 own_dirs="/etc/velmora /var/lib/velmora /usr/share/velmora /usr/lib/$multiarch/velmora
-  /usr/share/ppd/velmora /usr/share/doc/velmora-pdfdriver /usr/share/doc/velmora-print"
+  /usr/share/ppd/velmora /usr/share/doc/velmora-pdfdriver /usr/share/doc/velmora-print
+  /usr/share/doc/velmora-printer-app /etc/default/velmora-printer-app"
 
 # A scheduler for lpinfo and lpadmin: the system's when it runs, else one started (and stopped) here.
 cupsd_pid=
@@ -44,7 +47,7 @@ if ! lpstat -r 2>/dev/null | grep -q 'is running'; then
 fi
 
 echo "== install"
-dpkg -i "$driver" "$dialog"
+dpkg -i "$driver" "$dialog" "$app"
 
 echo "== installed files"
 filter=/usr/lib/cups/filter/JobFilter
@@ -55,13 +58,17 @@ done
 grep -q '^job_copy_flag_path = /etc/velmora/vqjobcopy' /etc/velmora/pdfdriver.conf ||
   fail "the job-copy switch is not a Linux path"
 for f in /usr/bin/secblob /usr/bin/jobstream-inspect /usr/bin/xppd-cache /usr/bin/velmora-print \
+         /usr/bin/velmora-printer-app \
          /usr/lib/"$multiarch"/velmora/pde/FeaturesPlugin.so /usr/lib/"$multiarch"/velmora/pde/AccountPlugin.so; do
   [ -e "$f" ] || fail "$f missing"
   ! ldd "$f" | grep -q 'not found' || fail "$f: libraries not found"
 done
-for p in secblob jobstream-inspect xppd-cache velmora-print; do
+for p in secblob jobstream-inspect xppd-cache velmora-print velmora-printer-app; do
   man -w "$p" >/dev/null || fail "no man page for $p"
 done
+# The printer application's service is installed but left for the administrator to enable.
+[ -e /lib/systemd/system/velmora-printer-app.service ] || fail "no velmora-printer-app.service"
+velmora-printer-app --help | grep -q server || fail "velmora-printer-app does not run"
 [ $(( 0$(stat -c '%a' /var/lib/velmora) & 02 )) -eq 0 ] || fail "/var/lib/velmora is writable by others"
 # The post-install step gives the preference folder the configured admin_group when it exists.
 group=vqtestadm$$
@@ -88,11 +95,12 @@ lpadmin -x "$queue"
 echo "== purge"
 # What an administrator leaves after installation: the job-copy switch and remembered values.
 touch /etc/velmora/vqjobcopy /var/lib/velmora/any-user.prefs
-dpkg --purge velmora-print velmora-pdfdriver
+dpkg --purge velmora-printer-app velmora-print velmora-pdfdriver
 left=$(for p in $paths $own_dirs; do [ -e "$p" ] || [ -L "$p" ] && echo "$p"; done |
        grep -v -x -e /usr -e /usr/bin -e /usr/lib -e "/usr/lib/$multiarch" -e /usr/lib/cups \
          -e /usr/lib/cups/filter -e /usr/share -e /usr/share/doc -e /usr/share/man \
          -e /usr/share/man/man1 -e /usr/share/applications -e /usr/share/ppd -e /etc -e /var \
-         -e /var/lib -e /usr/lib/debug -e /usr/lib/debug/.build-id || true)
+         -e /var/lib -e /usr/lib/debug -e /usr/lib/debug/.build-id -e /lib -e /lib/systemd \
+         -e /lib/systemd/system -e /etc/default || true)
 [ -z "$left" ] || fail "left after purge: $left"
 echo "OK: installed, listed by lpinfo, queue made, purged without leftovers"
