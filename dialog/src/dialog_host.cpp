@@ -181,7 +181,8 @@ ppd_size_t* MarkedPaper(ppd_file_t* ppd) {
   return size && size->width > 0 && size->length > 0 ? size : nullptr;
 }
 
-std::string PointsText(double points) {
+// The PPD keeps sizes in single precision: its shortest text reads back to the same size.
+std::string PointsText(float points) {
   char text[32];
   auto [end, error] = std::to_chars(text, text + sizeof text, points);
   return error == std::errc() ? std::string(text, end) : std::string("0");

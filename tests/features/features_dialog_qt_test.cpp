@@ -503,6 +503,10 @@ TEST_F(FeaturesWindows, ACustomPaperReachesTheTrimmerThroughTheHost) {
   rect = host.unadjustedPaperRect();
   ASSERT_TRUE(rect);
   EXPECT_NEAR(rect->height(), 842, 0.01);
+  // A size in millimetres is named in points, as short as reads back to the same size.
+  ASSERT_TRUE(host.MarkFromHost("PageSize", "Custom.210x297mm"));
+  EXPECT_EQ(host.printSettings()->GetValue(vq::host::kPageToPaperMappingMediaNameKey),
+            "Custom.595.2756x841.8898");
 }
 
 }  // namespace
