@@ -153,17 +153,8 @@ void PFTrimmerTextEditCtrl::restoreCtrlValue() {
   if (cancel_.Restore(ctrlDataBlkPtr)) ctrlDataSize = GetStringLength(ControlText().c_str());
 }
 
-bool PFTrimmerTextEditCtrl::InvalidateRange() {
-  auto* f = field();
-  if (!f || f->isHidden() || !f->isEnabled() || ctrlConstrainCount > 0 || !textEditIniDataPtr)
-    return true;
-  if (!GetValueFromUI()) return true;
-  const bool fits = ctrlDataSize >= textEditIniDataPtr->minimumWidth &&
-                    ctrlDataSize <= textEditIniDataPtr->maximumWidth;
-  if (fits && IsNumberValid(UIText())) return true;
-  ShowRangeMessage();
-  return false;
-}
+// The unit pair's own check: its message is this field's range message (ShowErrMsg).
+bool PFTrimmerTextEditCtrl::InvalidateRange() { return PFInchMMTextEditCtrl::InvalidateData(); }
 
 bool PFTrimmerTextEditCtrl::InvalidateData() {
   auto* f = field();
