@@ -1,6 +1,7 @@
 // A driverless CUPS queue (lpadmin -m everywhere) pointing at velmora-printer-app: a real cupsd on
-// loopback prints a real PDF end to end, secure, held, accounted and finished, and the printer
-// gets the job stream JobFilter would have made.
+// loopback prints a real PDF end to end, secure, accounted and finished, and the printer gets the
+// job stream JobFilter would have made. (Delayed print is tried through ipptool: through a CUPS
+// queue, job-hold-until holds the job in CUPS itself.)
 #include <gtest/gtest.h>
 
 #include <ctime>
