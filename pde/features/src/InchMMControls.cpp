@@ -308,4 +308,12 @@ bool PFInchMMRadioButton::UIEventHandler() {
   return RadioButton::UIEventHandler();
 }
 
+int UnitDisplayStyle(const PFInchMMRadioButton* mm, const PFInchMMRadioButton* inches) {
+  const bool inchesOn = inches && inches->IsStoredOn();
+  const bool mmOn = mm && mm->IsStoredOn();
+  if (inchesOn && !mmOn) return 0;
+  if (mmOn && !inchesOn) return 1;
+  return -1;
+}
+
 VQ_PDE_END

@@ -149,4 +149,7 @@ class PFInchMMRadioButton : public RadioButton {
   ControlList validateArray_;
 };
 
+// Which unit a window's radios show, as stored: 0 inches, 1 millimetres, -1 neither or both.
+int UnitDisplayStyle(const PFInchMMRadioButton* mm, const PFInchMMRadioButton* inches);
+
 VQ_PDE_END

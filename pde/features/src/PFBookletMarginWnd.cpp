@@ -316,10 +316,7 @@ PFBookletMarginWnd::PFBookletMarginWnd(std::unique_ptr<vq::ui::Container> layout
                              &BookletMarginInchesRadioAccessInfo, Domain::CurrentUser,
                              kValidateMMText);
   inchesRadio_ = Add(std::move(inchesRadio));
-  // The group is owned by the window and released with it.
-  RadioGroup& group = AddRadioGroup();
-  if (mmRadio_) group.RunTimeAddNewControl(mmRadio_);
-  if (inchesRadio_) group.RunTimeAddNewControl(inchesRadio_);
+  GroupUnitRadios(mmRadio_, inchesRadio_);
 
   AddWindowButtons(kBookletOKTag, kBookletCancelTag, kBookletDefaultTag, kBookletHelpTag,
                    kBookletMarginHelpPage);
@@ -331,11 +328,7 @@ void PFBookletMarginWnd::SetCurrentValueToUI() {
 }
 
 int PFBookletMarginWnd::getBookletShiftValueDisplayStyle() const {
-  const bool inches = inchesRadio_ && inchesRadio_->IsStoredOn();
-  const bool mm = mmRadio_ && mmRadio_->IsStoredOn();
-  if (inches && !mm) return 0;
-  if (mm && !inches) return 1;
-  return -1;
+  return UnitDisplayStyle(mmRadio_, inchesRadio_);
 }
 
 VQ_PDE_END

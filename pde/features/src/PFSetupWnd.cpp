@@ -103,4 +103,10 @@ bool PHelpButton::UIEventHandler() {
          kNoErr;
 }
 
+void PFSetupWnd::GroupUnitRadios(RadioButton* mm, RadioButton* inches) {
+  RadioGroup& group = AddRadioGroup();
+  if (mm) group.RunTimeAddNewControl(mm);
+  if (inches) group.RunTimeAddNewControl(inches);
+}
+
 VQ_PDE_END

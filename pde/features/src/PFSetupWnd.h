@@ -10,6 +10,7 @@
 #include <string>
 
 #include "pde/controls/BasePrintPanel.h"
+#include "pde/controls/ChoiceControls.h"
 #include "pde/namespace.h"
 #include "vq/bundle.h"
 
@@ -36,6 +37,9 @@ class PFSetupWnd : public PopupWinInPanel {
     RunTimeAddNewControl(std::move(control));
     return raw;
   }
+  // Puts the window's two unit radios in one group (owned by the window, released with it), so
+  // that one is on; a radio that could not be made is left out.
+  void GroupUnitRadios(RadioButton* mm, RadioButton* inches);
   // Adds OK, Cancel, Default and Help on the widgets with these tags.
   void AddWindowButtons(int okTag, int cancelTag, int defaultTag, int helpTag,
                         const char* helpPage);

@@ -167,10 +167,7 @@ PFTabMarginWnd::PFTabMarginWnd(std::unique_ptr<vq::ui::Container> layout, const 
                              &TabMarginInchesRadioCnstrnInfo, &TabMarginInchesRadioAccessInfo,
                              Domain::CurrentUser, kValidateMMText);
   inchesRadio_ = Add(std::move(inchesRadio));
-  // The group is owned by the window and released with it.
-  RadioGroup& group = AddRadioGroup();
-  if (mmRadio_) group.RunTimeAddNewControl(mmRadio_);
-  if (inchesRadio_) group.RunTimeAddNewControl(inchesRadio_);
+  GroupUnitRadios(mmRadio_, inchesRadio_);
 
   AddWindowButtons(kTabOKTag, kTabCancelTag, kTabDefaultTag, kTabHelpTag, kTabMarginHelpPage);
 }
@@ -181,11 +178,7 @@ void PFTabMarginWnd::SetCurrentValueToUI() {
 }
 
 int PFTabMarginWnd::getTabMarginShiftValueDisplayStyle() const {
-  const bool inches = inchesRadio_ && inchesRadio_->IsStoredOn();
-  const bool mm = mmRadio_ && mmRadio_->IsStoredOn();
-  if (inches && !mm) return 0;
-  if (mm && !inches) return 1;
-  return -1;
+  return UnitDisplayStyle(mmRadio_, inchesRadio_);
 }
 
 VQ_PDE_END

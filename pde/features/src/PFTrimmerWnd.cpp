@@ -290,10 +290,7 @@ void PFTrimmerBaseWnd::AddRadios(const ControlID& mmTag, const ControlID& inches
   inches->CreateControl(Find(inchesTag), inchesIni, inchesRules, inchesAccess, Domain::CurrentUser,
                         inchesValidate);
   inchesRadio_ = Add(std::move(inches));
-  // The group is owned by the window and released with it.
-  RadioGroup& group = AddRadioGroup();
-  if (mmRadio_) group.RunTimeAddNewControl(mmRadio_);
-  if (inchesRadio_) group.RunTimeAddNewControl(inchesRadio_);
+  GroupUnitRadios(mmRadio_, inchesRadio_);
 }
 
 void PFTrimmerBaseWnd::AddButtons(const TrimmerButtonTags& tags, const char* helpPage) {
@@ -306,11 +303,7 @@ std::optional<TrimmerScale> PFTrimmerBaseWnd::ScaleOf(TrimmerPart part) const {
 }
 
 int PFTrimmerBaseWnd::getTrimmerShiftValueDisplayStyle() const {
-  const bool inches = inchesRadio_ && inchesRadio_->IsStoredOn();
-  const bool mm = mmRadio_ && mmRadio_->IsStoredOn();
-  if (inches && !mm) return 0;
-  if (mm && !inches) return 1;
-  return -1;
+  return UnitDisplayStyle(mmRadio_, inchesRadio_);
 }
 
 bool PFTrimmerBaseWnd::MillimetresChosen() const { return !mmRadio_ || mmRadio_->IsStoredOn(); }
