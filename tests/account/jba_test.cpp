@@ -221,6 +221,11 @@ TEST_F(JBAPanelTest, BlankingAndUnknownUserFollowTheCase) {
     EXPECT_EQ(Ticket(Settings(), "JBAStorageIDTextEditTicket").empty(), c.billingBlank);
     EXPECT_EQ(Ticket(Settings(), "JBAStoragePasswordTextEditTicket").empty(), c.billingBlank);
     EXPECT_EQ(Ticket(Settings(), "JBAInfoListTicketKey"), std::to_string(c.info));
+    // The summary lists only what the printer gets: no blanked field shows up empty.
+    const auto summary = panel_->summaryInfo();
+    EXPECT_EQ(summary.entries.count("Billing ID"), c.billingBlank ? 0u : 1u);
+    EXPECT_EQ(summary.entries.count("Billing Password"), c.billingBlank ? 0u : 1u);
+    EXPECT_EQ(summary.entries.count("Password"), c.passwordBlank ? 0u : 1u);
   }
 }
 
@@ -389,11 +394,12 @@ TEST_F(JBAInputWindowTest, CaseTable) {
       EXPECT_EQ(SeenOf(w, 4009), c.radios);
       EXPECT_EQ(SeenOf(w, 4015), c.userID);
       EXPECT_EQ(SeenOf(w, 4008), c.password);
-      EXPECT_EQ(SeenOf(w, 4022), c.domain);
+      // "Hide the user ID" leaves the domain name readable on this product.
+      EXPECT_EQ(SeenOf(w, 4021), c.domain);
       EXPECT_EQ(SeenOf(w, 4018), c.account);
       EXPECT_EQ(SeenOf(w, 4014), c.billing);
       EXPECT_EQ(SeenOf(w, 4013), c.billing);
-      for (int plain : {4006, 4021, 4017, 4011}) EXPECT_EQ(SeenOf(w, plain), kHidden) << plain;
+      for (int hidden : {4006, 4022, 4017, 4011}) EXPECT_EQ(SeenOf(w, hidden), kHidden) << hidden;
       // Cases 3 and 7 print with an empty account ID; the others need their identifier.
       EXPECT_EQ(vq::ui::memory::Click(w, 4001) && !w.isRunningModal(), PrintsEmpty(c.number));
       if (w.isRunningModal()) vq::ui::memory::Click(w, 4002);
@@ -412,6 +418,41 @@ TEST_F(JBAInputWindowTest, CaseTable) {
   EXPECT_EQ(toolkit_.modalRuns(), runs);
   EXPECT_EQ(panel_->getJobStatus(), 2001);
   EXPECT_EQ(Ticket(Settings(), "JBAInputAuthRadioBtnTicketKey"), "1");
+}
+
+// The user ID format box hides the domain name only where its title says so ("Hide the user ID
+// and domain name", the products Default03 and Default04); elsewhere it reads "Hide the user
+// ID" and the domain stays readable. The job carries the domain typed in the field shown.
+TEST_F(JBAInputWindowTest, HideTheUserIDHidesTheDomainOnlyWhereItSaysSo) {
+  const struct {
+    const char* product;
+    const char* title;
+    int shownDomain, hiddenDomain;
+  } cases[] = {
+      {"Default00", "Hide the user ID", 4021, 4022},
+      {"Default02", "Hide the user ID", 4021, 4022},
+      {"Default03", "Hide the user ID and domain name", 4022, 4021},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.product);
+    ASSERT_TRUE(Open(std::string("*VQXAccountingSettings: \"") + c.product + "-Default\"\n"));
+    auto* box = dynamic_cast<vq::ui::StateButton*>(UserWindow().findByTag(3000 + kWndUserFormat));
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->title(), c.title);
+    PerJob(false, true, false);
+    Then([&](vq::ui::Window& w) {
+      EXPECT_EQ(SeenOf(w, 4006), kHidden);  // the user ID is hidden in every case
+      EXPECT_EQ(SeenOf(w, c.shownDomain), kUsable);
+      EXPECT_EQ(SeenOf(w, c.hiddenDomain), kHidden);
+      EXPECT_TRUE(vq::ui::memory::Type(w, 4015, "carol"));
+      EXPECT_TRUE(vq::ui::memory::Type(w, 4008, "s3cret!"));
+      EXPECT_TRUE(vq::ui::memory::Type(w, c.shownDomain, "corp.example"));
+      EXPECT_TRUE(vq::ui::memory::Click(w, 4001));
+      EXPECT_FALSE(w.isRunningModal());
+    });
+    ASSERT_TRUE(panel_->shouldPrint());
+    EXPECT_EQ(Ticket(Settings(), "JBAInputDomainNameTextEditTicket"), "corp.example");
+  }
 }
 
 // Last entries: remembered (the passwords only encrypted) and shown at the next print when the

@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -376,6 +381,58 @@ TEST_F(AccountPanelTest, PasscodesAreEncryptedWithTheConfiguredSeeds) {
   EXPECT_EQ(Ticket(settings, "PrintTypeMBNPasswordTicketKey"), "");
 }
 
+// The passcode label, the summary, the message and the check name one minimum, whatever the PPD
+// declares: a passcode shorter than the label says never closes the window.
+TEST_F(AccountPanelTest, ThePasscodeMinimumShownIsTheMinimumEnforced) {
+  auto minDigits = [](const std::string& choice) {
+    return "*OpenUI *VQMinDigitPasscode/Minimum Passcode: PickOne\n*DefaultVQMinDigitPasscode: " +
+           choice + "\n*VQMinDigitPasscode " + choice + "/" + choice +
+           ": \"\"\n*CloseUI: *VQMinDigitPasscode\n";
+  };
+  const struct {
+    std::string ppd;
+    int minimum;
+  } cases[] = {
+      {kPrintType, 1},  // no option: one digit, as before
+      {kPrintType + kMinDigitPasscode, 4},
+      {kPrintType + minDigits("8Digits"), 8},
+      {kPrintType + minDigits("20Digits"), 12},  // more than the field holds
+      {kPrintType + minDigits("0Digits"), 1},
+      {kCorvid + "*VQPTPasswdLimitDigits: \"6\"\n", 6},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ppd);
+    ASSERT_TRUE(Open(c.ppd));
+    const std::string n = std::to_string(c.minimum);
+    const std::size_t alertsBefore = toolkit_.alerts().size();
+    toolkit_.script([&](vq::ui::Window& w) {
+      auto* label = dynamic_cast<vq::ui::Label*>(w.findByTag(SecurePasscodeLabelTag));
+      ASSERT_TRUE(label);
+      EXPECT_EQ(label->text(), "Passcode (" + n + " to 12 digits):");
+      if (w.findByTag(SecureUserNameTag)) {
+        EXPECT_TRUE(Type(w, SecureUserNameTag, "bob"));
+      }
+      if (c.minimum > 1) {
+        EXPECT_TRUE(Type(w, SecurePasscodeTag, std::string(c.minimum - 1, '7')));
+        EXPECT_TRUE(Click(w, SetupOKTag(2)));
+        EXPECT_TRUE(w.isRunningModal());
+      }
+      EXPECT_TRUE(Type(w, SecurePasscodeTag, std::string(c.minimum, '7')));
+      EXPECT_TRUE(Click(w, SetupOKTag(2)));
+    });
+    ASSERT_TRUE(Choose(View(), 101, 1));
+    EXPECT_EQ(toolkit_.pendingSteps(), 0u);
+    ASSERT_EQ(toolkit_.alerts().size(), alertsBefore + (c.minimum > 1 ? 1 : 0));
+    if (c.minimum > 1) {
+      EXPECT_EQ(toolkit_.alerts().back().informativeText,
+                "The passcode must have " + n + " to 12 digits. Enter digits only.");
+    }
+    EXPECT_EQ(panel_->summaryInfo().entries.count("Passcode (" + n + " to 12 digits)"), 1u);
+    ASSERT_TRUE(panel_->shouldPrint());
+    EXPECT_EQ(Ticket(*host_->printSettings(), "PrintTypeTicketKey"), "2");
+  }
+}
+
 TEST_F(AccountPanelTest, SummaryShowsTheChosenTypeAndMasksPasscodes) {
   ASSERT_TRUE(Open(kPrintType + kMailBox + kMinDigitPasscode));
   toolkit_.script([](vq::ui::Window& w) {
@@ -474,6 +531,47 @@ TEST(DelayPrintDate, RememberedTimesOutsideTheDayAreRefused) {
 }
 
 // ---- Helpers ------------------------------------------------------------------------------------
+
+// Every text of both plug-ins' English tables has its Japanese, and each translation keeps the
+// placeholders the code fills ("[n]", "%@", "%1$@"): a lost "[n]" would silence its alert.
+TEST(StringTables, EveryTextIsTranslatedWithItsPlaceholders) {
+  namespace fs = std::filesystem;
+  auto read = [](const fs::path& path) {
+    std::map<std::string, std::string> table;
+    std::ifstream in(path);
+    const std::regex line(R"re(^"(.*)" = "(.*)";$)re");
+    std::smatch m;
+    for (std::string text; std::getline(in, text);)
+      if (std::regex_match(text, m, line)) table[m[1]] = m[2];
+    return table;
+  };
+  auto placeholders = [](const std::string& text) {
+    static const std::regex token(R"(\[n\]|%[1-9]\$@|%@)");
+    std::multiset<std::string> found;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), token);
+         it != std::sregex_iterator(); ++it)
+      found.insert(it->str());
+    return found;
+  };
+  int tables = 0;
+  for (const fs::path& bundle : {fs::path(VQ_ACCOUNT_BUNDLES) / "Account.bundle",
+                                 fs::path(VQ_FEATURES_BUNDLE_SOURCE) / "Features.bundle"}) {
+    for (const auto& entry : fs::directory_iterator(bundle / "en.lproj")) {
+      SCOPED_TRACE(entry.path().string());
+      const auto en = read(entry.path());
+      const auto ja = read(bundle / "ja.lproj" / entry.path().filename());
+      ASSERT_FALSE(en.empty());
+      ++tables;
+      for (const auto& [key, text] : en) {
+        auto found = ja.find(key);
+        ASSERT_NE(found, ja.end()) << key;
+        EXPECT_EQ(placeholders(found->second), placeholders(text)) << key;
+      }
+      EXPECT_EQ(ja.size(), en.size());
+    }
+  }
+  EXPECT_EQ(tables, 3);
+}
 
 TEST(PrintTypeText, WidthAsThePrinterCounts) {
   EXPECT_EQ(PrinterTextWidth("abc", false), 3);

@@ -264,31 +264,35 @@ TEST_F(AccountQtTest, UserIdAndDocumentNameLimitsFollowTheProduct) {
   setenv("LANG", "en_US.UTF-8", 1);
 }
 
-TEST_F(AccountQtTest, PasscodeLabelShowsThePPDMinimumAndTheFieldChecksItsOwn) {
+// The label, the message and the check name one minimum: a passcode shorter than the label
+// says is refused with the message that says the same.
+TEST_F(AccountQtTest, PasscodeLabelMessageAndCheckAgreeOnTheMinimum) {
   Open(kPrintTypeAttr + kMinDigitPasscode);
   vq::ui::Container& w = Window(2);
   EXPECT_EQ(Native<QLabel>(w, SecurePasscodeLabelTag)->text(), "Passcode (4 to 12 digits):");
   Choose(1, [&] {
     EXPECT_EQ(Native<QLineEdit>(w, SecurePasscodeTag)->echoMode(), QLineEdit::Password);
     Set(w, SecureUserNameTag, "dave");
-    Set(w, SecurePasscodeTag, "12a");
-    Press(w, SetupOKTag(2));
-    EXPECT_EQ(LastAlert(), "The passcode must have 1 to 12 digits. Enter digits only.");
-    Set(w, SecurePasscodeTag, "1234567890123");
-    Press(w, SetupOKTag(2));
-    Set(w, SecurePasscodeTag, "7");  // a printer that is not "Corvid" takes one digit
+    for (const char* refused : {"12a", "1234567890123", "12"}) {
+      Set(w, SecurePasscodeTag, refused);
+      Press(w, SetupOKTag(2));
+      EXPECT_EQ(LastAlert(), "The passcode must have 4 to 12 digits. Enter digits only.")
+          << refused;
+    }
+    Set(w, SecurePasscodeTag, "1234");
     Press(w, SetupOKTag(2));
   });
   EXPECT_EQ(List()->currentIndex(), 1);
-  EXPECT_EQ(alerts_.size(), 2u);
+  EXPECT_EQ(alerts_.size(), 3u);
 
-  // A "Corvid" printer takes its minimum from VQPTPasswdLimit.
+  // A "Corvid" printer takes its minimum from VQPTPasswdLimit, and its label says so.
   Open(
       "*VQDeviceModel: \"Corvid\"\n*VQXPrintTypeSettings: \"Corvid00-OPS\"\n"
       "*VQPTPasswdLimitDigits: \"6\"\n");
   alerts_.clear();
   Choose(1, [&] {
     vq::ui::Container& win = Window(2);
+    EXPECT_EQ(Native<QLabel>(win, SecurePasscodeLabelTag)->text(), "Passcode (6 to 12 digits):");
     Set(win, SecureUserNameTag, "erin");
     Set(win, SecurePasscodeTag, "12345");
     Press(win, SetupOKTag(2));

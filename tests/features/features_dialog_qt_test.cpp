@@ -377,7 +377,7 @@ TEST_F(FeaturesWindows, CountBookletAndTrimmerWindowsReachTheJobOptions) {
   Choose(ByTag<QComboBox>(page, kTrimmerListTag), "Fore Edge");
   ASSERT_TRUE(setup->isEnabled());
   OnNextWindow([&](QWidget& w) {
-    EXPECT_EQ(TextOf(w, kTrimMMLabel), "Finished width (190.0 - 208.0):");
+    EXPECT_EQ(TextOf(w, kTrimMMLabel), "Finished width (190.0 to 208.0 mm):");
     EXPECT_EQ(TextOf(w, kTrimMMField), "202.0");
     TypeInto(w, kTrimMMField, "195.5");
     EXPECT_EQ(TextOf(w, kTrimInchField), "7.70");
@@ -407,7 +407,7 @@ TEST_F(FeaturesWindows, CountBookletAndTrimmerWindowsReachTheJobOptions) {
   // Three edges: an adjustment and a height; Default, Cancel and Escape around it.
   Choose(ByTag<QComboBox>(page, kTrimmerListTag), "Three Edges");
   OnNextWindow([&](QWidget& w) {
-    EXPECT_EQ(TextOf(w, kHeightLabel), "Finished height (247.0 - 285.0):");
+    EXPECT_EQ(TextOf(w, kHeightLabel), "Finished height (247.0 to 285.0 mm):");
     TypeInto(w, kAdjustMMField, "-1.0");
     TypeInto(w, kHeightMMField, "285.0");
     ByTag<QPushButton>(&w, kTopLowerOK)->click();  // refused: 5.0 mm left at one edge
@@ -491,7 +491,7 @@ TEST_F(FeaturesWindows, ACustomPaperReachesTheTrimmerThroughTheHost) {
   ShowPage(page, "Advanced Features");
   Choose(ByTag<QComboBox>(page, kTrimmerListTag), "Fore Edge");
   OnNextWindow([&](QWidget& w) {
-    EXPECT_EQ(TextOf(w, kTrimMMLabel), "Finished width (121.1 - 139.1):");
+    EXPECT_EQ(TextOf(w, kTrimMMLabel), "Finished width (121.1 to 139.1 mm):");
     ByTag<QPushButton>(&w, kTrimOK)->click();
   });
   ByTag<QPushButton>(page, kTrimmerButtonTag)->click();

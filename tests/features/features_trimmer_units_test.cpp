@@ -247,10 +247,10 @@ TEST(TrimmerScale, RangesAndBasesFromTheSheet) {
   const TrimmerScale a5 = TrimmerScaleFor(TrimmerPart::Height, {595, 420});
   EXPECT_EQ(a5.mm.maximum, 1362);
   EXPECT_LT(a5.mm.maximum, a5.mm.minimum);
-  EXPECT_EQ(TrimmerRangeText(width.mm, LengthUnit::Millimetre), "190.0 - 208.0");
-  EXPECT_EQ(TrimmerRangeText(width.inch, LengthUnit::Inch), "7.48 - 8.19");
-  EXPECT_EQ(TrimmerRangeText(adjust.mm, LengthUnit::Millimetre), "-2.0 - 2.0");
-  EXPECT_EQ(TrimmerRangeText(adjust.inch, LengthUnit::Inch), "-0.08 - 0.08");
+  EXPECT_EQ(TrimmerRangeBound(width.mm.minimum, LengthUnit::Millimetre), "190.0");
+  EXPECT_EQ(TrimmerRangeBound(width.inch.maximum, LengthUnit::Inch), "8.19");
+  EXPECT_EQ(TrimmerRangeBound(adjust.mm.minimum, LengthUnit::Millimetre), "-2.0");
+  EXPECT_EQ(TrimmerRangeBound(adjust.inch.minimum, LengthUnit::Inch), "-0.08");
 }
 
 TEST(TrimmerConversion, RangeEndsAndDefaultsMapOntoEachOther) {
@@ -366,6 +366,36 @@ TEST(TrimmerNumbers, ThreeEdgeChecks) {
   EXPECT_EQ(CheckThreeEdge(TrimmerPart::Width, LengthUnit::Millimetre, 2000, 0, width,
                            TrimmerScaleFor(TrimmerPart::Height, {1000, 549.9})),
             TrimmerCheck::kOK);  // 194.0 mm
+}
+
+// The heights the edge-cut message asks for are exactly the heights the check accepts with that
+// adjustment: every one inside passes, the ones just outside fail (for A4 and A3 short sides, a
+// short side whose cut rounds oddly, both units, adjustments up to the field's limits).
+TEST(TrimmerNumbers, TheEdgeCutMessageAsksForHeightsThatPass) {
+  for (double shortSide : {595.0, 595.3, 612.0, 842.0, 700.7}) {
+    const TrimmerScale height = TrimmerScaleFor(TrimmerPart::Height, {1190.5, shortSide});
+    for (LengthUnit unit : {LengthUnit::Millimetre, LengthUnit::Inch}) {
+      const ValueRange adjustments = TrimmerScaleFor(TrimmerPart::Adjust, {}).Range(unit);
+      for (int adjust = adjustments.minimum; adjust <= adjustments.maximum; ++adjust) {
+        SCOPED_TRACE(testing::Message() << shortSide << " pt, unit " << static_cast<int>(unit)
+                                        << ", adjustment " << adjust);
+        auto heights = ThreeEdgeHeightsFor(unit, adjust, height);
+        ASSERT_TRUE(heights);
+        const ValueRange own = height.Range(unit);
+        EXPECT_GE(heights->minimum, own.minimum);
+        EXPECT_LE(heights->maximum, own.maximum);
+        for (int f = own.minimum; f <= own.maximum; ++f) {
+          const bool passes = CheckThreeEdge(TrimmerPart::Height, unit, f, adjust, height,
+                                             height) == TrimmerCheck::kOK;
+          ASSERT_EQ(passes, heights->Contains(f)) << "height " << f;
+        }
+      }
+    }
+  }
+  // A short side just above the limit leaves no height for a full adjustment.
+  const TrimmerScale tight = TrimmerScaleFor(TrimmerPart::Height, {1190.5, 550.2});
+  EXPECT_FALSE(ThreeEdgeHeightsFor(LengthUnit::Millimetre, 20, tight));
+  EXPECT_TRUE(ThreeEdgeHeightsFor(LengthUnit::Millimetre, 0, tight));
 }
 
 TEST(TrimmerMessages, TranslatedTextsAreNeverFormats) {

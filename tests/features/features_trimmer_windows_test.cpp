@@ -107,8 +107,8 @@ TEST(TrimmerWindow, RangesLabelsAndDefaultTicketsOnAnA3Sheet) {
   dialog.ChooseTrimming(kForeEdge);
   dialog.toolkit.script([&](vq::ui::Window& w) {
     EXPECT_EQ(w.title(), "Trimming");
-    EXPECT_EQ(LabelText(w, T.mmLabel), "Finished width (190.0 - 208.0):");
-    EXPECT_EQ(LabelText(w, T.inchLabel), "Finished width (7.48 - 8.19):");
+    EXPECT_EQ(LabelText(w, T.mmLabel), "Finished width (190.0 to 208.0 mm):");
+    EXPECT_EQ(LabelText(w, T.inchLabel), "Finished width (7.48 to 8.19 inch):");
     EXPECT_EQ(FieldText(w, T.mmField), "202.0");
     EXPECT_EQ(FieldText(w, T.inchField), "7.96");  // the inch cut 31 of 827
     EXPECT_TRUE(Hidden(w, T.inchField));
@@ -182,8 +182,8 @@ TEST(TrimmerWindow, TypedWidthsAtTheRangeEndsAndRefusedOnes) {
     } else {
       ASSERT_EQ(dialog.toolkit.alerts().size(), 1u);
       EXPECT_EQ(dialog.toolkit.alerts()[0].informativeText,
-                c.inches ? dialog.Filled("Message51", {"7.48", "8.19"})
-                         : dialog.Filled("Message51", {"190.0", "208.0"}));
+                c.inches ? "Enter a value from 7.48 to 8.19 inch."
+                         : "Enter a value from 190.0 to 208.0 mm.");
       // Escape keeps what was stored.
       EXPECT_EQ(dialog.Setting(kTrimmerMMShiftTicket), "80");
     }
@@ -287,7 +287,7 @@ TEST(TrimmerWindow, AnUnknownPaperIsSaidAndNoRangeIsComputed) {
   dialog.ChooseTrimming(kForeEdge);
   // The run of the one opening that can happen, once the host names the paper.
   dialog.toolkit.script([&](vq::ui::Window& w) {
-    EXPECT_EQ(LabelText(w, T.mmLabel), "Finished width (121.1 - 139.1):");
+    EXPECT_EQ(LabelText(w, T.mmLabel), "Finished width (121.1 to 139.1 mm):");
     EXPECT_EQ(FieldText(w, T.mmField), "126.1");
     EXPECT_TRUE(mem::Click(w, kTrimmerButtonTags.ok));
   });
@@ -404,11 +404,11 @@ TEST(ThreeEdgeWindow, RangesDefaultsAndTheSizesThePrinterGets) {
   dialog.ChooseTrimming(kThreeEdge);
   dialog.toolkit.script([&](vq::ui::Window& w) {
     EXPECT_EQ(LabelText(w, kTrimmerTopLowerTitleID), "Finished size after trimming three edges");
-    EXPECT_EQ(LabelText(w, H.mmLabel), "Finished height (247.0 - 285.0):");
-    EXPECT_EQ(LabelText(w, H.inchLabel), "Finished height (9.73 - 11.22):");
-    EXPECT_EQ(LabelText(w, W.mmLabel), "Finished width (190.0 - 208.0):");
-    EXPECT_EQ(LabelText(w, A.mmLabel), "Top and bottom adjustment (-2.0 - 2.0):");
-    EXPECT_EQ(LabelText(w, A.inchLabel), "Top and bottom adjustment (-0.08 - 0.08):");
+    EXPECT_EQ(LabelText(w, H.mmLabel), "Finished height (247.0 to 285.0 mm):");
+    EXPECT_EQ(LabelText(w, H.inchLabel), "Finished height (9.73 to 11.22 inch):");
+    EXPECT_EQ(LabelText(w, W.mmLabel), "Finished width (190.0 to 208.0 mm):");
+    EXPECT_EQ(LabelText(w, A.mmLabel), "Top and bottom adjustment (-2.0 to 2.0 mm):");
+    EXPECT_EQ(LabelText(w, A.inchLabel), "Top and bottom adjustment (-0.08 to 0.08 inch):");
     EXPECT_EQ(FieldText(w, H.mmField), "279.0");
     EXPECT_EQ(FieldText(w, W.mmField), "202.0");
     EXPECT_EQ(FieldText(w, A.mmField), "0.0");
@@ -454,24 +454,33 @@ TEST(ThreeEdgeWindow, EdgeCutsAndTheirMessages) {
     const char* height;
     const char* message;  // null: accepted
     std::vector<std::string> args;
+    const char* paper = "A3";
   } cases[] = {
       {false, "0.0", "285.0", nullptr, {}},
-      {false, "0.5", "285.0", "Message67", {"247.0", "285.0"}},
+      // The message asks for the heights that work with this adjustment.
+      {false, "0.5", "285.0", "Message67", {"247.9", "284.0", "mm"}},
       {false, "0.0", "247.0", nullptr, {}},
-      {false, "0.1", "247.0", "Message67", {"247.0", "285.0"}},
+      {false, "0.1", "247.0", "Message67", {"247.1", "284.8", "mm"}},
       {false, "-2.0", "260.0", nullptr, {}},
-      {false, "0.0", "285.1", "Message51", {"247.0", "285.0"}},
-      {false, "2.1", "260.0", "Message51", {"-2.0", "2.0"}},
-      {false, "-", "260.0", "Message51", {"-2.0", "2.0"}},
+      {false, "0.0", "285.1", "Message51", {"247.0", "285.0", "mm"}},
+      {false, "2.1", "260.0", "Message51", {"-2.0", "2.0", "mm"}},
+      {false, "-", "260.0", "Message51", {"-2.0", "2.0", "mm"}},
       {true, "0.00", "11.22", nullptr, {}},
       {true, "0.00", "9.73", nullptr, {}},
-      {true, "0.01", "11.22", "Message67", {"9.73", "11.22"}},
-      {true, "-0.09", "10.00", "Message51", {"-0.08", "0.08"}},
+      {true, "0.01", "11.22", "Message67", {"9.74", "11.21", "inch"}},
+      {true, "-0.09", "10.00", "Message51", {"-0.08", "0.08", "inch"}},
+      // A4 (short side 595 pt): both ends of the range pass without an adjustment, and a refused
+      // 197.9 is never asked for again.
+      {false, "0.0", "197.9", nullptr, {}, "A4"},
+      {false, "0.0", "182.0", nullptr, {}, "A4"},
+      {true, "0.00", "7.79", nullptr, {}, "A4"},
+      {true, "0.00", "7.17", nullptr, {}, "A4"},
+      {false, "0.5", "197.9", "Message67", {"182.0", "196.9", "mm"}, "A4"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.adjust) + " " + c.height);
+    SCOPED_TRACE(std::string(c.paper) + " " + c.adjust + " " + c.height);
     Dialog dialog;
-    dialog.Paper("A3");
+    dialog.Paper(c.paper);
     dialog.Open();
     dialog.ChooseTrimming(kThreeEdge);
     const TrimmerPartIDs& unit = H;
@@ -542,7 +551,7 @@ TEST(ThreeEdgeWindow, TheHeightIsCheckedWithTheAdjustmentShownNow) {
   EXPECT_TRUE(dialog.OpenWindow());
   ASSERT_EQ(dialog.toolkit.alerts().size(), 1u);
   EXPECT_EQ(dialog.toolkit.alerts()[0].informativeText,
-            dialog.Filled("Message67", {"247.0", "285.0"}));
+            dialog.Filled("Message67", {"247.9", "284.0", "mm"}));
   dialog.Store();
   EXPECT_EQ(dialog.Setting(kTrimmerHeightMMSizeTicket), "2850");
   EXPECT_EQ(dialog.Setting(kTrimmerAdjustMMSizeTicket), "0");
@@ -601,8 +610,8 @@ TEST(ThreeEdgeWindow, TheShortSideOfThePaper) {
     const char* heightLabel;
     const char* message;  // the first message on OK; null: accepted
   } cases[] = {
-      {"A4", "Finished height (182.0 - 197.9):", nullptr},
-      {"A5", "Finished height (182.0 - 136.2):", "Message66"},
+      {"A4", "Finished height (182.0 to 197.9 mm):", nullptr},
+      {"A5", "Finished height (182.0 to 136.2 mm):", "Message66"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.paper);

@@ -165,7 +165,7 @@ TEST(SeparatorWindow, ReopeningShowsTheStoredListAndCancelKeepsIt) {
   std::string error;
   dialog.panel->saveValuesAndReturnError(error);
   auto summary = dialog.panel->summaryInfo();
-  EXPECT_EQ(summary.entries["Separator pages"], "2 5 9");
+  EXPECT_EQ(summary.entries["Separator pages"], "2,5,9");  // as the field shows them
 }
 
 TEST(SeparatorWindow, TheTicketIsReadBackInEitherForm) {
@@ -423,7 +423,7 @@ TEST(TabMarginWindow, CancelDefaultReopenAndTheSummary) {
   box->setState(1);
   box->performAction();
   dialog.panel->saveValuesAndReturnError(error);
-  EXPECT_EQ(dialog.panel->summaryInfo().entries[title], "0.25 inch (0.00 - 0.59)");
+  EXPECT_EQ(dialog.panel->summaryInfo().entries[title], "0.25 inch");
 
   dialog.toolkit.script([&](vq::ui::Window& w) {
     EXPECT_TRUE(mem::Click(w, kTabDefaultTag));
@@ -435,7 +435,7 @@ TEST(TabMarginWindow, CancelDefaultReopenAndTheSummary) {
   });
   EXPECT_EQ(OpenTabMargin(dialog), vq::ui::ModalResult::OK);
   dialog.panel->saveValuesAndReturnError(error);
-  EXPECT_EQ(dialog.panel->summaryInfo().entries[title], "12.7 mm (0.0 - 15.0)");
+  EXPECT_EQ(dialog.panel->summaryInfo().entries[title], "12.7 mm");
   EXPECT_EQ(dialog.Setting(kTabMarginMMShiftTicket), "127");
   EXPECT_EQ(dialog.Setting(kTabMarginMMRadioTicket), "1");
 }
@@ -704,7 +704,7 @@ TEST(BookletMarginWindow, TheSetupButtonOpensItAndTheSummaryFollowsTheSwitch) {
   box->performAction();
   dialog.panel->saveValuesAndReturnError(error);
   EXPECT_EQ(dialog.Setting(kBookletMarginSwitchTicket), "1");
-  EXPECT_EQ(dialog.panel->summaryInfo().entries[title], "12 mm (0 - 25)");
+  EXPECT_EQ(dialog.panel->summaryInfo().entries[title], "12 mm");
   EXPECT_EQ(dialog.panel->summaryInfo().entries[fit], bundle->LocalizedString("Off"));
 
   // The help button names the layout's margins page.
@@ -764,7 +764,7 @@ TEST(LengthWindows, StoredLengthsReachTheSummaryOnRestore) {
        {{kBookletMarginSwitchTicket, "1"}, {kBookletMarginMMShiftTicket, "24"}},
        nullptr,
        "Booklet Margin Text",
-       "12 mm (0 - 25)"},
+       "12 mm"},
       {"booklet inches",
        {{kBookletMarginSwitchTicket, "1"},
         {kBookletMarginInchesShiftTicket, "7"},
@@ -772,19 +772,19 @@ TEST(LengthWindows, StoredLengthsReachTheSummaryOnRestore) {
         {kBookletMarginMMRadioTicket, "0"}},
        nullptr,
        "Booklet Margin Text",
-       "0.7 inch (0.0 - 1.0)"},
+       "0.7 inch"},
       {"tab millimetres",
        {{kTabMarginMMShiftTicket, "64"}},
        "VQTabMarginShiftEx",
        "Tab Margin Text",
-       "6.4 mm (0.0 - 15.0)"},
+       "6.4 mm"},
       {"tab inches",
        {{kTabMarginInchesShiftTicket, "25"},
         {kTabMarginInchesRadioTicket, "1"},
         {kTabMarginMMRadioTicket, "0"}},
        "VQTabMarginShiftEx",
        "Tab Margin Text",
-       "0.25 inch (0.00 - 0.59)"},
+       "0.25 inch"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -1062,6 +1062,47 @@ TEST(NumInSequence, TheSummaryNamesTheNumberWhileTheSwitchIsOnAndTheButtonShows)
   dialog.panel->saveValuesAndReturnError(error);
   EXPECT_EQ(dialog.panel->summaryInfo().entries[title], "12");
   EXPECT_EQ(dialog.Setting(kNumInSequenceArrowTicket), "12");
+}
+
+// The summary lists a setup window's value exactly while its switch reads On there (also before
+// the panel stores the box), and only values OK applied: a value typed and cancelled is not listed.
+TEST(SetupSummaries, ValuesFollowTheSwitchAsShownAndOnlyAppliedOnesAreListed) {
+  Dialog dialog;
+  dialog.Open();
+  auto text = [&](const char* key) {
+    return dialog.features->GetPDEBundleRef()->LocalizedString(key);
+  };
+  auto tick = [&](const char* keyword) {
+    auto* row = dialog.features->FindRow<PFCheckBoxExt>(keyword);
+    ASSERT_TRUE(row);
+    auto* box = dynamic_cast<vq::ui::StateButton*>(row->GetControlPtr());
+    box->setState(1);
+    box->performAction();
+  };
+  tick("VQTabNumberInSequence");
+  tick("VQTabMarginShiftEx");
+  auto summary = dialog.panel->summaryInfo();
+  EXPECT_EQ(summary.entries[text("Number In Sequence Text")], "3");
+  EXPECT_EQ(summary.entries[text("Tab Margin Text")], "12.7 mm");
+
+  const std::string copies = text("Offset Stacking Copies Text");
+  EXPECT_EQ(copies, "Offset every number of copies");  // the list's word, not "sets"
+  dialog.toolkit.script([&](vq::ui::Window& w) {
+    EXPECT_TRUE(mem::Type(w, 702, "40"));
+    EXPECT_TRUE(mem::Click(w, kOffsetUnitsButtonTags.ok));
+  });
+  ChooseOffset(dialog, 4);  // per number of copies
+  EXPECT_EQ(dialog.panel->summaryInfo().entries[copies], "40");
+  dialog.toolkit.script([&](vq::ui::Window& w) {
+    EXPECT_TRUE(mem::Type(w, 702, "1"));
+    EXPECT_TRUE(mem::Click(w, kOffsetUnitsButtonTags.ok));
+    EXPECT_TRUE(w.isRunningModal());
+    EXPECT_TRUE(mem::Click(w, kOffsetUnitsButtonTags.cancel));
+  });
+  dialog.features->getOffsetStackingUnitsWnd()->ActivateWindow();
+  ASSERT_EQ(dialog.toolkit.alerts().size(), 1u);
+  EXPECT_EQ(dialog.toolkit.alerts()[0].informativeText, "Enter a number of copies from 2 to 9999.");
+  EXPECT_EQ(dialog.panel->summaryInfo().entries[copies], "40");
 }
 
 }  // namespace

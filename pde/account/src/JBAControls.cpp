@@ -194,6 +194,15 @@ void JBAInfoSetListCtrl::InitializeConstrains(BasePrintPanel* window,
     if (BaseControl* control = window->GetPanelControl(id)) control->Disable();
 }
 
+bool JBAInfoSetListCtrl::CaseDisables(BasePrintPanel* window, const JBAInfoWndRecords& records,
+                                      const BaseControl* control) const {
+  JBAPDENT* panel = JBAPanelOf(ctrlParentPanelPtr);
+  if (!panel || !panel->checkIsCostomizeUserPromptExist() || !window || !control) return false;
+  for (const ControlID* id : ListAt(records.caseDisable, CurrentCase() - 1))
+    if (window->GetPanelControl(id) == control) return true;
+  return false;
+}
+
 // ---- Buttons ------------------------------------------------------------------------------------
 
 bool JBADetailSettingBut::UIEventHandler() {
@@ -303,6 +312,14 @@ bool JBAWndTextEditCtrl::SetValueToTicketWithEnc(vq::host::PrintSettings* settin
 int JBAWndTextEditCtrl::GetSummaryText(vq::host::SummaryInfo& summary) {
   if (!options_.summaryKey || !ControlPtr || ControlPtr->isHidden() || !ControlPtr->isEnabled())
     return 0;
+  // A field that does not apply to the chosen information (blanked for the printer, or disabled
+  // by the case before the window was ever opened) is left out rather than listed empty.
+  if (BlankRuleHolds()) return 0;
+  if (auto* window = dynamic_cast<JBAInfoWindow*>(ctrlParentPanelPtr))
+    if (JBAPDENT* panel = JBAPanelOf(ctrlParentPanelPtr))
+      if (JBAInfoSetListCtrl* cases = panel->getjbaInfoSetListCtrlPtr())
+        if (!window->getOPSPDFDriver() && cases->CaseDisables(window, window->records(), this))
+          return 0;
   const std::string key = Localized(options_.summaryKey);
   const std::string text = ControlText();
   summary.entries[key] = options_.password ? PasscodeMask(PrinterTextWidth(text, false)) : text;

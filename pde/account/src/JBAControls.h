@@ -67,6 +67,9 @@ class JBAInfoSetListCtrl : public PopupControl {
   bool ConvertToTickectData(ValueBuffer buffer) override;
   // Disables the fields of the current case in the information window of the account mode.
   void InitializeConstrains(BasePrintPanel* window, const JBAInfoWndRecords& records);
+  // True when the current case disables `control` of that window (it does not apply).
+  bool CaseDisables(BasePrintPanel* window, const JBAInfoWndRecords& records,
+                    const BaseControl* control) const;
   int CurrentCase() const;
 
  private:

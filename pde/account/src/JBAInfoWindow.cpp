@@ -155,6 +155,7 @@ JBAInfoWindow::JBAInfoWindow(std::unique_ptr<vq::ui::Container> layout,
     userFormat->CreateControl(Find(kWndUserFormat), &jbaWndUserFrmtCboxIniData, nullptr,
                               &records.userFormat, domain);
     if (!longPassword) userFormat->SetAlternateTitle("JBA User ID Format No Domain");
+    userFormatNamesDomain_ = longPassword;
     userFormat_ = Add(std::move(userFormat));
     auto accountFormat = Make<JBAAdminCheckBox, JBAWndCheckBox>();
     accountFormat->CreateControl(Find(kWndAccountFormat), &jbaWndAcntFrmtCboxIniData, nullptr,

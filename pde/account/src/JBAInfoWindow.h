@@ -31,6 +31,8 @@ class JBAInfoWindow : public PopupWinInPanel {
   bool getbEnterUserDetails() const;
   bool getbDisplayPrevious() const;
   bool getbHideUserID() const;
+  // The domain name is hidden only where the box says so ("Hide the user ID and domain name").
+  bool getbHideDomainName() const { return getbHideUserID() && userFormatNamesDomain_; }
   bool getbHideAccountID() const;
   bool getbUseLoginNameSelect() const;
   bool getOPSPDFDriver() const { return ops_; }
@@ -46,6 +48,7 @@ class JBAInfoWindow : public PopupWinInPanel {
 
   const JBAInfoWndRecords& records_;
   bool ops_;
+  bool userFormatNamesDomain_ = false;
   RadioButton* commonRadio_ = nullptr;
   RadioButton* jobInputRadio_ = nullptr;
   PopupControl* userIDList_ = nullptr;

@@ -84,7 +84,7 @@ bool JBAWndRadioButtonExt::UIEventHandler() {
   if (kind_ == 2)
     next = masked ? &JBAInputStorageIDMaskedTag : &JBAInputStorageIDTag;
   else if (domainFirst)
-    next = masked ? &JBAInputDomainMaskedTag : &JBAInputDomainTag;
+    next = info && info->getbHideDomainName() ? &JBAInputDomainMaskedTag : &JBAInputDomainTag;
   else
     next = masked ? &JBAInputUserIDMaskedTag : &JBAInputUserIDTag;
   if (BaseControl* field = window->Field(*next)) b->setNextKeyView(field->GetControlPtr());
@@ -321,7 +321,8 @@ void JBAInputWindow::SetKeyOrder(bool caseNine) {
   if (caseNine)
     link(JBAInputStrgRadioTag, userMasked ? JBAInputStorageIDMaskedTag : JBAInputStorageIDTag);
   else if (domainFirst)
-    link(JBAInputStrgRadioTag, userMasked ? JBAInputDomainMaskedTag : JBAInputDomainTag);
+    link(JBAInputStrgRadioTag,
+         info && info->getbHideDomainName() ? JBAInputDomainMaskedTag : JBAInputDomainTag);
   else
     link(JBAInputStrgRadioTag, userMasked ? JBAInputUserIDMaskedTag : JBAInputUserIDTag);
   link(JBAInputPasswordTag, accountMasked ? JBAInputAccountIDMaskedTag : JBAInputAccountIDTag);
@@ -336,7 +337,10 @@ void JBAInputWindow::InitializePaneConstrains() {
   }
   if (JBAInfoWindow* info = InfoWindow()) {
     // One field of each twin pair shows, as the information window's format check boxes say.
-    for (const ControlID* id : jbaUserFrmtCBoxHideArray[info->getbHideUserID() ? 1 : 0])
+    const ConstrainArray& userFormat = info->getbHideUserID() && !info->getbHideDomainName()
+                                           ? jbaUserFrmtCBoxHideNoDomainArray
+                                           : jbaUserFrmtCBoxHideArray;
+    for (const ControlID* id : userFormat[info->getbHideUserID() ? 1 : 0])
       if (BaseControl* control = GetPanelControl(id)) control->Hide();
     for (const ControlID* id : jbaAcntFrmtCBoxHideArray[info->getbHideAccountID() ? 1 : 0])
       if (BaseControl* control = GetPanelControl(id)) control->Hide();
@@ -371,8 +375,11 @@ void JBAInputWindow::SycnContents() {
   bool allSix = true;
   for (const auto& pair : pairs) allSix = allSix && text(*pair[0]) && text(*pair[1]);
   if (!allSix) return;
+  const bool domainMasked = info && info->getbHideDomainName();
   for (const auto& pair : pairs) {
-    if (userMasked)
+    // The twin that was shown holds what was typed.
+    const bool masked = pair[0] == &JBAInputDomainTag ? domainMasked : userMasked;
+    if (masked)
       copy(text(*pair[1]), text(*pair[0]));
     else
       copy(text(*pair[0]), text(*pair[1]));

@@ -385,7 +385,11 @@ const ControlID* const kUserFormatOn[] = {&JBAInputUserIDTag, &JBAInputDomainTag
                                           &JBAInputStorageIDTag};
 const ControlID* const kAccountFormatOff[] = {&JBAInputAccountIDMaskedTag};
 const ControlID* const kAccountFormatOn[] = {&JBAInputAccountIDTag};
+// Where the box reads "Hide the user ID" only, the domain name stays readable.
+const ControlID* const kUserFormatOnNoDomain[] = {&JBAInputUserIDTag, &JBAInputDomainMaskedTag,
+                                                  &JBAInputStorageIDTag};
 const ControlList kUserFormatHide[] = {kUserFormatOff, kUserFormatOn};
+const ControlList kUserFormatNoDomainHide[] = {kUserFormatOff, kUserFormatOnNoDomain};
 const ControlList kAccountFormatHide[] = {kAccountFormatOff, kAccountFormatOn};
 }  // namespace
 
@@ -397,6 +401,7 @@ const ConstrainArray jbaInfoSettingLboxHideInputWndCnstrnArray = kCaseHide;
 const ConstrainArray jbaInfoSettingLboxInputWndCnstrnArray = kCaseDisable;
 const ControlList jbaInputWndDafaultArray = kDefaults;
 const ConstrainArray jbaUserFrmtCBoxHideArray = kUserFormatHide;
+const ConstrainArray jbaUserFrmtCBoxHideNoDomainArray = kUserFormatNoDomainHide;
 const ConstrainArray jbaAcntFrmtCBoxHideArray = kAccountFormatHide;
 
 VQ_PDE_END

@@ -163,6 +163,8 @@ extern const ConstrainArray jbaInfoSettingLboxInputWndCnstrnArray;
 extern const ControlList jbaInputWndDafaultArray;
 // The input-window fields a format check box hides while off (index 0) and on (index 1).
 extern const ConstrainArray jbaUserFrmtCBoxHideArray;
+// The same where the box does not name the domain: the plain domain field stays.
+extern const ConstrainArray jbaUserFrmtCBoxHideNoDomainArray;
 extern const ConstrainArray jbaAcntFrmtCBoxHideArray;
 
 VQ_PDE_END

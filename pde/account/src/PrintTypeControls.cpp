@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "PrintTypeFields.h"
+
 #include "PrintTypePDENT.h"
 #include "PrintTypeTables.h"
 #include "PrintTypeText.h"
@@ -30,8 +32,7 @@ void PTPWStaticTextEditControl::CreateControl(vq::ui::Widget* widget, const char
 }
 
 bool PTPWStaticTextEditControl::InitializeCtrl(const vq::bundle::Bundle* bundle, ppd_file_t* ppd) {
-  const int fromPPD = GetPWMiniIntValueFromPPD(ppd, passcodeKey_);
-  minimum_ = fromPPD == -1 ? 0 : fromPPD;
+  minimum_ = SecurePasscodeMinimum(ppd, passcodeKey_);
   return PTStaticTextEditControl::InitializeCtrl(bundle, ppd);
 }
 

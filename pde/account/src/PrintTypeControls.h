@@ -27,7 +27,7 @@ class PTStaticTextEditControl : public StaticTextEditControl {
   void CreateControl(vq::ui::Widget* widget, const char* titleKey);
 };
 
-// The passcode label: "[n]" in its title becomes the minimum passcode length of the PPD.
+// The passcode label: "[n]" in its title becomes the minimum passcode length the field enforces.
 class PTPWStaticTextEditControl : public PTStaticTextEditControl {
  public:
   void CreateControl(vq::ui::Widget* widget, const char* titleKey, const char* passcodeKey);
@@ -35,7 +35,7 @@ class PTPWStaticTextEditControl : public PTStaticTextEditControl {
   bool InitializeCtrl(const vq::bundle::Bundle* bundle, ppd_file_t* ppd) override;
   bool ReInitializeCtrl(const vq::bundle::Bundle* bundle, ppd_file_t* ppd) override;
   bool InitializeTitle(const vq::bundle::Bundle* bundle) override;
-  // GetPWMiniIntValueFromPPD of the passcode key, 0 when the PPD has no such option.
+  // The passcode's enforced minimum (SecurePasscodeMinimum), so the label never promises less.
   int minimum() const { return minimum_; }
 
  private:

@@ -28,6 +28,16 @@ bool IsCorvid(ppd_file_t* ppd) {
 
 }  // namespace
 
+int SecurePasscodeMinimum(ppd_file_t* ppd, const char* passcodeKey) {
+  // The label and the check read one number, so the digits the label asks for are the digits
+  // the printer gets: the PPD's declared minimum (its option, and on "Corvid" printers the
+  // limit attribute too), never below one digit nor above the twelve the field holds.
+  int minimum = std::max(1, GetPWMiniIntValueFromPPD(ppd, passcodeKey));
+  if (IsCorvid(ppd))
+    minimum = std::max(minimum, GetCorvidPWMiniIntValueFromPPD(ppd, kOPSPasscodeKey));
+  return std::min(minimum, kMaxPasscodeWidth);
+}
+
 // ---- Formatter ---------------------------------------------------------------------------------
 
 PTTextEditFormatter::PTTextEditFormatter(const TextEditFilterData* filter, int maxWidth,
@@ -229,12 +239,7 @@ std::string PTDUTextEditCtrl::SummaryValue() {
 
 bool PTPWTextEditCtrl::InitializeCtrl(const vq::bundle::Bundle* bundle, ppd_file_t* ppd) {
   TextEditCtrl::InitializeCtrl(bundle, ppd);
-  minimum_ = 1;
-  if (IsCorvid(ppd) && textEditIniDataPtr) {
-    // A PPD minimum outside 1..12 would refuse every passcode or allow none at all.
-    const int fromPPD = GetCorvidPWMiniIntValueFromPPD(ppd, kOPSPasscodeKey);
-    if (fromPPD != -1) minimum_ = std::clamp(fromPPD, 1, kMaxPasscodeWidth);
-  }
+  minimum_ = textEditIniDataPtr ? SecurePasscodeMinimum(ppd, passcodeKey_) : 1;
   if (auto* f = field()) f->setSecure(true);
   return true;
 }
@@ -290,12 +295,11 @@ PTPWTextEditCtrl::PrintCheck PTPWTextEditCtrl::CheckOnPrintCommand() {
 }
 
 int PTPWTextEditCtrl::GetSummaryText(vq::host::SummaryInfo& summary) {
-  auto* label = dynamic_cast<PTPWStaticTextEditControl*>(FindControl(&SecurePasscodeLabelTag));
-  if (!label || !summaryKey_) return 0;
+  if (!summaryKey_) return 0;
+  // The title names the digits as the label does ("[n] to 12" in the string table, so each
+  // language words the range its own way).
   std::string key = Localized(summaryKey_);
-  if (auto replaced = ReplacePlaceholder(
-          key, std::to_string(label->minimum()) + " to " + std::to_string(kMaxPasscodeWidth)))
-    key = *replaced;
+  if (auto replaced = ReplacePlaceholder(key, std::to_string(minimum_))) key = *replaced;
   const std::string text = ControlText();
   summary.entries[key] = PasscodeMask(text.empty() ? 0 : GetStringLength(text.c_str()));
   summary.order.push_back(key);

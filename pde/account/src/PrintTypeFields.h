@@ -101,10 +101,17 @@ class PTDUTextEditCtrl : public PanelKeptControl<PTTextEditCtrl> {
   bool mailbox_;
 };
 
+// The fewest digits a secure-print passcode must have on this printer, 1 to 12: what the
+// passcode label shows and what the field enforces.
+int SecurePasscodeMinimum(ppd_file_t* ppd, const char* passcodeKey);
+
 // The secure-print passcode: digits, between the minimum and 12 long.
 class PTPWTextEditCtrl : public PTTextEditCtrl {
  public:
   enum class PrintCheck { kPass, kRefused };
+  // The PPD option that declares the minimum (see SecurePasscodeMinimum); set before
+  // initialisation.
+  void setPasscodeKey(const char* key) { passcodeKey_ = key; }
   bool InitializeCtrl(const vq::bundle::Bundle* bundle, ppd_file_t* ppd) override;
   bool PreInvalidateData() override;
   bool InvalidateData() override;
@@ -126,6 +133,7 @@ class PTPWTextEditCtrl : public PTTextEditCtrl {
   int minimum() const { return minimum_; }
 
  private:
+  const char* passcodeKey_ = nullptr;
   int minimum_ = 1;
 };
 

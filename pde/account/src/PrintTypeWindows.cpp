@@ -213,13 +213,14 @@ SecurePrintWindow::SecurePrintWindow(std::unique_ptr<vq::ui::Container> layout,
                         "User ID");
     userName_ = Add(std::move(user));
   }
+  const char* passcodeKey = opsDriver ? kOPSPasscodeKey : kMinDigitPasscodeKey;
   auto passcode = std::make_unique<PTPWTextEditCtrl>();
   passcode->CreateControl(Find(SecurePasscodeTag), &printTypePasswordIniData,
                           &printTypePasswordAccessInfo, &printTypePasswordFilterData, "Password");
+  passcode->setPasscodeKey(passcodeKey);
   passcode_ = Add(std::move(passcode));
   auto label = std::make_unique<PTPWStaticTextEditControl>();
-  label->CreateControl(Find(SecurePasscodeLabelTag), "Password Text",
-                       opsDriver ? kOPSPasscodeKey : kMinDigitPasscodeKey);
+  label->CreateControl(Find(SecurePasscodeLabelTag), "Password Text", passcodeKey);
   passcodeLabel_ = Add(std::move(label));
   AddDocumentControls({SecureDocListLabelTag, SecureDocNameLabelTag, SecureDocListTag,
                        SecureDocNameTag, &documentNameListIniData,

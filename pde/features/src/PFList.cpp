@@ -393,6 +393,8 @@ bool PFCheckBox::SetValueToTicket(vq::host::PrintSettings*, bool) {
   return true;
 }
 
+bool PFCheckBox::ShownOn() { return (Locks().restore ? iniDefault_ : WidgetState()) != 0; }
+
 int PFCheckBox::GetSummaryText(vq::host::SummaryInfo& summary) {
   // The summary shows what would print: the box as it stands, or the default while locked.
   if (!HasDataBlocks()) return 0;
@@ -431,6 +433,10 @@ bool PFNonPPDCheckBox::SetValueToTicket(vq::host::PrintSettings* settings, bool 
   // A switch that a rule turned off is off for the printer as well.
   const bool on = ctrlConstrainCount <= 0 && ControlInt() != 0;
   return SetValueToSettingsWithTicketKeyAndLock(on ? "1" : "0", settings, key, lock) == 0;
+}
+
+bool PFNonPPDCheckBox::ShownOn() const {
+  return ctrlHideCount <= 0 && ctrlConstrainCount <= 0 && WidgetState() != 0;
 }
 
 int PFNonPPDCheckBox::GetSummaryText(vq::host::SummaryInfo& summary) {

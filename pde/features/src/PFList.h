@@ -222,6 +222,9 @@ class PFCheckBox : public PPDCheckBoxExt {
   bool SetValueToTicket(vq::host::PrintSettings* settings, bool lock) override;
   using PPDCheckBoxExt::SetValueToTicket;
   int GetSummaryText(vq::host::SummaryInfo& summary) override;
+  // On as the summary shows the box (and as it would print): the box as it stands, or the
+  // default while locked. The setup windows' summaries follow this, not the last stored value.
+  bool ShownOn();
   // isChoiceConflicted:option:choice:withPPD:
   bool isChoiceConflicted(std::string_view key, const char* option, const char* choice,
                           ppd_file_t* ppd);
@@ -251,6 +254,8 @@ class PFNonPPDCheckBox : public CheckBox {
   bool SetValueToTicket(vq::host::PrintSettings* settings, bool lock) override;
   using CheckBox::SetValueToTicket;
   int GetSummaryText(vq::host::SummaryInfo& summary) override;
+  // On as the summary shows it: ticked, and neither disabled nor hidden by a rule.
+  bool ShownOn() const;
 };
 
 // ---- The group pop-up --------------------------------------------------------------------------

@@ -134,7 +134,8 @@ int PFNumInSeqTextEditCtrl::GetSummaryText(vq::host::SummaryInfo& summary) {
   if (!state || !SummaryHolds(*state)) return 0;
   const std::string title = Localized(titleKey());
   if (!summary.entries.count(title)) summary.order.push_back(title);
-  summary.entries[title] = FieldText();
+  // The value OK applied, not what was left typed in a cancelled window.
+  summary.entries[title] = ControlText();
   return 0;
 }
 

@@ -128,7 +128,8 @@ int PFSepTextEditCtrl::GetSummaryText(vq::host::SummaryInfo& summary) {
   if (!state || state->IsSeparatorOff() || !titleKey_) return 0;
   const std::string title = Localized(titleKey_);
   if (!summary.entries.count(title)) summary.order.push_back(title);
-  summary.entries[title] = ControlText();
+  // The pages as the field shows them ("2,5,9"), not the printer's stored form ("2 5 9").
+  summary.entries[title] = ShownSeparatorPageList(ControlText());
   return 0;
 }
 

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "pde/UtilityFunction.h"
 #include "pde/controls/BasePrintPanel.h"
@@ -172,10 +173,11 @@ bool PFTrimmerTextEditCtrl::InvalidateData() {
       adjust = a->ShownSteps().value_or(0);
   switch (CheckThreeEdge(part_, unit(), StepperValueFor(UIText()), adjust, *scale, *height)) {
     case TrimmerCheck::kEdgeCut: {
-      const ValueRange r = height->Range(unit());
-      const std::string bounds[] = {TrimmerRangeBound(r.minimum, unit()),
-                                    TrimmerRangeBound(r.maximum, unit())};
-      ShowMessage(FillPlaceholders(Localized(kEdgeCutMessageKey), bounds));
+      // The heights that work with this adjustment; the whole range when none does (then the
+      // adjustment is what must change).
+      const ValueRange r =
+          ThreeEdgeHeightsFor(unit(), adjust, *height).value_or(height->Range(unit()));
+      ShowMessage(FillPlaceholders(Localized(kEdgeCutMessageKey), RangeArguments(r)));
       return false;
     }
     case TrimmerCheck::kShortSide:
@@ -192,9 +194,13 @@ void PFTrimmerTextEditCtrl::ShowErrMsg() { ShowRangeMessage(); }
 
 void PFTrimmerTextEditCtrl::ShowRangeMessage() {
   if (!textEditFilterDataPtr || !textEditFilterDataPtr->messageKey) return;
-  const std::string bounds[] = {TrimmerRangeBound(range().minimum, unit()),
-                                TrimmerRangeBound(range().maximum, unit())};
-  ShowMessage(FillPlaceholders(Localized(textEditFilterDataPtr->messageKey), bounds));
+  ShowMessage(
+      FillPlaceholders(Localized(textEditFilterDataPtr->messageKey), RangeArguments(range())));
+}
+
+std::vector<std::string> PFTrimmerTextEditCtrl::RangeArguments(ValueRange r) const {
+  return {TrimmerRangeBound(r.minimum, unit()), TrimmerRangeBound(r.maximum, unit()),
+          Localized(unit() == LengthUnit::Millimetre ? kMMSideKey : kInchSideKey)};
 }
 
 void PFTrimmerTextEditCtrl::ShowMessage(const std::string& text) {
@@ -391,8 +397,11 @@ bool PFTrimmerRangeLabel::InitializeTitle(const vq::bundle::Bundle* bundle) {
   if (!summarytextRef || !l) return false;
   auto* state = dynamic_cast<TrimmerWindowState*>(ctrlParentPanelPtr);
   auto scale = state ? state->ScaleOf(part_) : std::nullopt;
-  const std::string range[] = {scale ? TrimmerRangeText(scale->Range(unit_), unit_)
-                                     : std::string()};
+  // The label's text names the unit; the window gives the two ends.
+  std::vector<std::string> range(2);
+  if (scale)
+    range = {TrimmerRangeBound(scale->Range(unit_).minimum, unit_),
+             TrimmerRangeBound(scale->Range(unit_).maximum, unit_)};
   l->setText(FillPlaceholders(LocalizedString(bundle, LocalizeTableName, summarytextRef), range));
   return true;
 }

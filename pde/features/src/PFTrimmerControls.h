@@ -101,6 +101,8 @@ class PFTrimmerTextEditCtrl : public PFInchMMTextEditCtrl {
   bool Signed() const { return part_ == TrimmerPart::Adjust; }
   void ShowMessage(const std::string& text);
   void ShowRangeMessage();
+  // The message arguments of a range: its two ends and the unit's word.
+  std::vector<std::string> RangeArguments(ValueRange r) const;
 
   TrimmerPart part_;
   CancelCopy cancel_;

@@ -610,14 +610,11 @@ PopupWinInPanel* PrintFeaturesPDENT::SetupWindowFor(SetupWindowKind kind) {
 
 namespace {
 
-// The stored value of a switch is on (or it has no value block yet).
-bool StoredOn(BaseControl* control) {
-  if (!control) return false;
-  const std::uint8_t* block = control->GetControlBlkPtr();
-  if (!block) return true;
-  std::int32_t value = 0;
-  std::memcpy(&value, block, sizeof value);
-  return value == 1;
+// A switch is on as the summary shows it, so a setup window's values are listed exactly while
+// its switch reads On there, also before the panel stores the box.
+template <typename Box>
+bool ShownOn(Box* box) {
+  return box && box->ShownOn();
 }
 
 int SelectedItem(BaseControl* control) {
@@ -636,10 +633,10 @@ bool PrintFeaturesPDENT::IsSeparatorOff() {
   return value == 1;
 }
 
-bool PrintFeaturesPDENT::IsTabMarginShift() { return StoredOn(pfTabMarginCheckBoxPtr); }
-bool PrintFeaturesPDENT::IsTrimmer() { return StoredOn(pfTrimmerCheckBoxPtr); }
-bool PrintFeaturesPDENT::IsBookletMarginShift() { return StoredOn(pfBookletMarginCheckBoxPtr); }
-bool PrintFeaturesPDENT::IsNumberInSequence() { return StoredOn(pfNumInSequenceCheckBoxPtr); }
+bool PrintFeaturesPDENT::IsTabMarginShift() { return ShownOn(pfTabMarginCheckBoxPtr); }
+bool PrintFeaturesPDENT::IsTrimmer() { return ShownOn(pfTrimmerCheckBoxPtr); }
+bool PrintFeaturesPDENT::IsBookletMarginShift() { return ShownOn(pfBookletMarginCheckBoxPtr); }
+bool PrintFeaturesPDENT::IsNumberInSequence() { return ShownOn(pfNumInSequenceCheckBoxPtr); }
 
 bool PrintFeaturesPDENT::IsOffsetStacking() {
   if (!pOffsetStackingListCtrlPtr) return false;

@@ -1,9 +1,11 @@
 #include "TrimmerUnits.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 VQ_PDE_BEGIN
 
@@ -106,10 +108,6 @@ std::string TrimmerRangeBound(int steps, LengthUnit unit) {
   return text;
 }
 
-std::string TrimmerRangeText(ValueRange range, LengthUnit unit) {
-  return TrimmerRangeBound(range.minimum, unit) + " - " + TrimmerRangeBound(range.maximum, unit);
-}
-
 std::string TrimmerMMFromInchText(std::string_view inchText, const TrimmerConversion& c) {
   auto x = ParseTrimmerNumber(inchText, true);
   if (!x) return {};
@@ -130,15 +128,37 @@ std::string TrimmerInchFromMMText(std::string_view mmText, const TrimmerConversi
   return TrimmerText(n, LengthUnit::Inch);
 }
 
+namespace {
+
+// The cut at the top and at the bottom edge of finished height `steps`: half the cut goes to each
+// edge (truncated) and the adjustment moves it from one edge to the other.
+std::pair<int, int> EdgeCuts(int base, int steps, int adjustSteps) {
+  const int half = (base - steps) / 2;
+  const int shift = std::abs(adjustSteps);
+  return {half + shift, half - shift};
+}
+
+}  // namespace
+
+std::optional<ValueRange> ThreeEdgeHeightsFor(LengthUnit unit, int adjustSteps,
+                                              const TrimmerScale& heightScale) {
+  const ValueRange limits = unit == LengthUnit::Millimetre ? kEdgeCutMM : kEdgeCutInch;
+  const int base = heightScale.Base(unit);
+  const int shift = std::abs(adjustSteps);
+  // half + shift <= maximum and half - shift >= minimum, with half = (base - F) / 2 truncated:
+  // F >= base - 2 (maximum - shift) - 1 and F <= base - 2 (minimum + shift).
+  const ValueRange own = heightScale.Range(unit);
+  ValueRange heights{std::max(own.minimum, base - 2 * (limits.maximum - shift) - 1),
+                     std::min(own.maximum, base - 2 * (limits.minimum + shift))};
+  if (heights.minimum > heights.maximum) return std::nullopt;
+  return heights;
+}
+
 TrimmerCheck CheckThreeEdge(TrimmerPart part, LengthUnit unit, int steps, int adjustSteps,
                             const TrimmerScale& partScale, const TrimmerScale& heightScale) {
   const bool mm = unit == LengthUnit::Millimetre;
   if (part == TrimmerPart::Height) {
-    // Half the cut goes to each edge; the adjustment moves it from one edge to the other.
-    const int half = (partScale.Base(unit) - steps) / 2;
-    const int shift = std::abs(adjustSteps);
-    const int top = half + shift;
-    const int bottom = half - shift;
+    const auto [top, bottom] = EdgeCuts(partScale.Base(unit), steps, adjustSteps);
     const ValueRange limits = mm ? kEdgeCutMM : kEdgeCutInch;
     if (!limits.Contains(top) || !limits.Contains(bottom)) return TrimmerCheck::kEdgeCut;
   }

@@ -50,9 +50,9 @@ std::optional<double> ParseTrimmerNumber(std::string_view text, bool signedAllow
 int TrimmerStepsOf(double value, LengthUnit unit);
 // "202.0" from 2020 tenths, "-0.08" from -8 hundredths.
 std::string TrimmerText(int steps, LengthUnit unit);
-// "190.0 - 208.0", "7.48 - 8.19": a range as the labels and messages show it.
+// "190.0", "-0.08": one end of a range as the labels and messages show it (the string tables
+// put the ends into their own wording, "190.0 to 208.0 mm").
 std::string TrimmerRangeBound(int steps, LengthUnit unit);
-std::string TrimmerRangeText(ValueRange range, LengthUnit unit);
 
 // The field text of one unit converted from the other unit's text. The result is held in
 // `ownRange`; the other unit's range ends (and, where given, its default) map onto this unit's
@@ -72,6 +72,12 @@ std::string TrimmerInchFromMMText(std::string_view mmText, const TrimmerConversi
 // side).
 TrimmerCheck CheckThreeEdge(TrimmerPart part, LengthUnit unit, int steps, int adjustSteps,
                             const TrimmerScale& partScale, const TrimmerScale& heightScale);
+
+// The finished heights, within the height's range, whose top and bottom cuts both pass the edge
+// check with the adjustment `adjustSteps`: what the edge-cut message asks for, so that it never
+// names the height that was just refused. Nullopt when no height does.
+std::optional<ValueRange> ThreeEdgeHeightsFor(LengthUnit unit, int adjustSteps,
+                                              const TrimmerScale& heightScale);
 
 // `format` with its "%@" placeholders (or "%1$@", "%2$@" for another order) replaced by `args`;
 // "%%" is a "%". Every other character, "%" included, is kept as it is: a translated text never
