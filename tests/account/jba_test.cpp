@@ -436,10 +436,10 @@ TEST_F(JBAInputWindowTest, HideTheUserIDHidesTheDomainOnlyWhereItSaysSo) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.product);
     ASSERT_TRUE(Open(std::string("*VQXAccountingSettings: \"") + c.product + "-Default\"\n"));
+    PerJob(false, true, false);
     auto* box = dynamic_cast<vq::ui::StateButton*>(UserWindow().findByTag(3000 + kWndUserFormat));
     ASSERT_TRUE(box);
     EXPECT_EQ(box->title(), c.title);
-    PerJob(false, true, false);
     Then([&](vq::ui::Window& w) {
       EXPECT_EQ(SeenOf(w, 4006), kHidden);  // the user ID is hidden in every case
       EXPECT_EQ(SeenOf(w, c.shownDomain), kUsable);

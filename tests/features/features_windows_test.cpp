@@ -756,13 +756,14 @@ TEST(LengthWindows, StoredLengthsReachTheSummaryOnRestore) {
   const struct {
     const char* name;
     std::vector<std::pair<const char*, const char*>> stored;
-    const char* markTrue;  // a PPD switch the summary needs, or null
+    // PPD choices the summary needs: the switch, or the binding that enables the booklet switch
+    std::pair<const char*, const char*> mark;
     const char* title;
     const char* value;
   } cases[] = {
       {"booklet millimetres",
        {{kBookletMarginSwitchTicket, "1"}, {kBookletMarginMMShiftTicket, "24"}},
-       nullptr,
+       {"VQSignature", "LeftSig"},
        "Booklet Margin Text",
        "12 mm"},
       {"booklet inches",
@@ -770,19 +771,25 @@ TEST(LengthWindows, StoredLengthsReachTheSummaryOnRestore) {
         {kBookletMarginInchesShiftTicket, "7"},
         {kBookletMarginInchesRadioTicket, "1"},
         {kBookletMarginMMRadioTicket, "0"}},
-       nullptr,
+       {"VQSignature", "LeftSig"},
        "Booklet Margin Text",
        "0.7 inch"},
       {"tab millimetres",
        {{kTabMarginMMShiftTicket, "64"}},
-       "VQTabMarginShiftEx",
+       {"VQTabMarginShiftEx", "True"},
        "Tab Margin Text",
        "6.4 mm"},
+      // Without a binding the switch is disabled and off for the printer: no width is listed.
+      {"booklet switch without a binding",
+       {{kBookletMarginSwitchTicket, "1"}, {kBookletMarginMMShiftTicket, "24"}},
+       {"VQSignature", "None"},
+       "Booklet Margin Text",
+       nullptr},
       {"tab inches",
        {{kTabMarginInchesShiftTicket, "25"},
         {kTabMarginInchesRadioTicket, "1"},
         {kTabMarginMMRadioTicket, "0"}},
-       "VQTabMarginShiftEx",
+       {"VQTabMarginShiftEx", "True"},
        "Tab Margin Text",
        "0.25 inch"},
   };
@@ -791,14 +798,14 @@ TEST(LengthWindows, StoredLengthsReachTheSummaryOnRestore) {
     Dialog dialog;
     for (const auto& [key, value] : c.stored)
       dialog.host.printSettings()->SetValue(key, value, false);
-    if (c.markTrue) {
-      EXPECT_TRUE(dialog.host.willChangePPDOptionKeyValue(c.markTrue, "True"));
-    }
+    EXPECT_TRUE(dialog.host.willChangePPDOptionKeyValue(c.mark.first, c.mark.second));
     dialog.Open();
     const std::string title = dialog.features->GetPDEBundleRef()->LocalizedString(c.title);
     const auto summary = dialog.panel->summaryInfo();
-    ASSERT_EQ(summary.entries.count(title), 1u);
-    EXPECT_EQ(summary.entries.at(title), c.value);
+    ASSERT_EQ(summary.entries.count(title), c.value ? 1u : 0u);
+    if (c.value) {
+      EXPECT_EQ(summary.entries.at(title), c.value);
+    }
   }
 }
 

@@ -443,7 +443,8 @@ int JBAWndRadioButton::GetSummaryText(vq::host::SummaryInfo& summary) {
 
 bool JBAWndCheckBox::InitializeTitle(const vq::bundle::Bundle* bundle) {
   if (!alternateTitle_) return CheckBox::InitializeTitle(bundle);
-  if (auto* b = button()) b->setTitle(Localized(alternateTitle_));
+  // The bundle given here: the window may not know its bundle yet while it is being initialised.
+  if (auto* b = button()) b->setTitle(LocalizedString(bundle, LocalizeTableName, alternateTitle_));
   return true;
 }
 
