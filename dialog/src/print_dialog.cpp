@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QStyle>
@@ -72,8 +73,11 @@ PrintDialog::PrintDialog(DialogSetup setup, std::vector<std::unique_ptr<Plugin>>
   for (QComboBox* combo : {ui_->orientationCombo, ui_->numberUpCombo, ui_->pageSetCombo})
     connect(combo, &QComboBox::currentIndexChanged, this, &PrintDialog::refreshPreview);
   connect(ui_->pageRangeEdit, &QLineEdit::textChanged, this, &PrintDialog::refreshPreview);
+  for (const int up : kNumberUpChoices)
+    ui_->numberUpCombo->addItem(up == 1 ? tr("1 page per sheet") : tr("%1 pages per sheet").arg(up),
+                                up);
   ui_->documentPreview->installEventFilter(this);
-  ui_->documentPreview->setMinimumSize(fontMetrics().height() * 5, fontMetrics().height() * 5);
+  ui_->documentPreview->setMinimumSize(fontMetrics().height() * 3, fontMetrics().height() * 3);
   connect(ui_->tabs, &QTabWidget::currentChanged, this, &PrintDialog::tabChanged);
   connect(ui_->paperSizeCombo, &QComboBox::activated, this, [this](int index) {
     if (session_ && index >= 0)
@@ -173,6 +177,8 @@ void PrintDialog::showSession() {
     for (const auto& hosted : session_->host().panels()) {
       auto* page = new QScrollArea;
       page->setFrameShape(QFrame::NoFrame);
+      // A panel scrolls in the room the General tab asks for; it does not size the dialog.
+      page->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
       page->setWidget(ui::qt::NativeWidget(*hosted.panel->panelView()));
       ui_->tabs->insertTab(at++, page, Q(hosted.name));
       panelPages_.push_back(page);
@@ -204,6 +210,20 @@ bool PrintDialog::event(QEvent* event) {
       });
   }
   return QDialog::event(event);
+}
+
+void PrintDialog::showEvent(QShowEvent* event) {
+  // The first time: the size the layout asks for (the height for that width, as notices wrap),
+  // within the screen less a title bar; the panels' tabs scroll when that is smaller.
+  if (!sized_ && screen()) {
+    sized_ = true;
+    QSize room = screen()->availableSize();
+    room.rheight() -= style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    QSize size = sizeHint().boundedTo(room);
+    if (hasHeightForWidth()) size.setHeight(std::max(heightForWidth(size.width()), size.height()));
+    resize(size.boundedTo(room).expandedTo(minimumSizeHint()));
+  }
+  QDialog::showEvent(event);
 }
 
 bool PrintDialog::eventFilter(QObject* watched, QEvent* event) {
@@ -259,6 +279,7 @@ void PrintDialog::showDestinationState() {
       break;
   }
   ui_->destinationInfo->setText(info.join(QStringLiteral(" · ")));
+  ui_->destinationInfo->setToolTip(ui_->destinationInfo->text());
   ui_->noticeText->setText(notices.join('\n'));
   if (!notices.isEmpty()) ui_->noticeIcon->setPixmap(WarningPixmap(this));
   ui_->noticeBox->setVisible(!notices.isEmpty());
@@ -281,7 +302,7 @@ void PrintDialog::refreshPreview() {
   StandardSettings settings = session_ ? session_->standard() : StandardSettings{};
   if (!session_) {
     settings.orientation = static_cast<Orientation>(ui_->orientationCombo->currentIndex());
-    settings.numberUp = ui_->numberUpCombo->currentText().toInt();
+    settings.numberUp = std::max(1, ui_->numberUpCombo->currentData().toInt());
     settings.pageSet = static_cast<PageSet>(ui_->pageSetCombo->currentIndex());
   }
   double paperWidth = 0, paperHeight = 0;
@@ -319,9 +340,9 @@ void PrintDialog::buildGeneralTab(const std::vector<PpdGroupInfo>& groups) {
   // A layout option the PPD has is on "Other options" with the PPD's own choices instead.
   const PpdModel* ppd = session_ ? session_->ppd() : nullptr;
   const std::pair<LayoutOption, std::vector<QWidget*>> layoutRows[] = {
-      {LayoutOption::kNumberUp, {ui_->numberUpLabel, ui_->numberUpCombo}},
+      {LayoutOption::kNumberUp, {ui_->numberUpCombo}},
       {LayoutOption::kOutputOrder, {ui_->reverseOrderCheck}},
-      {LayoutOption::kPageSet, {ui_->pageSetLabel, ui_->pageSetCombo}},
+      {LayoutOption::kPageSet, {ui_->pageSetCombo}},
       {LayoutOption::kFitToPage, {ui_->fitToPageCheck}},
   };
   for (const auto& [option, widgets] : layoutRows)
@@ -332,7 +353,7 @@ void PrintDialog::buildGeneralTab(const std::vector<PpdGroupInfo>& groups) {
   ui_->collateCheck->setChecked(s.collate);
   ui_->pageRangeEdit->setText(Q(s.pageRanges));
   ui_->orientationCombo->setCurrentIndex(static_cast<int>(s.orientation));
-  ui_->numberUpCombo->setCurrentText(QString::number(s.numberUp));
+  ui_->numberUpCombo->setCurrentIndex(std::max(0, ui_->numberUpCombo->findData(s.numberUp)));
   ui_->reverseOrderCheck->setChecked(s.reverseOrder);
   ui_->pageSetCombo->setCurrentIndex(static_cast<int>(s.pageSet));
   ui_->fitToPageCheck->setChecked(s.fitToPage);
@@ -484,7 +505,7 @@ void PrintDialog::readStandardFromWidgets() {
   s.collate = ui_->collateCheck->isChecked();
   s.pageRanges = ui_->pageRangeEdit->text().remove(' ').toStdString();
   s.orientation = static_cast<Orientation>(ui_->orientationCombo->currentIndex());
-  s.numberUp = ui_->numberUpCombo->currentText().toInt();
+  s.numberUp = std::max(1, ui_->numberUpCombo->currentData().toInt());
   s.reverseOrder = ui_->reverseOrderCheck->isChecked();
   s.pageSet = static_cast<PageSet>(ui_->pageSetCombo->currentIndex());
   s.fitToPage = ui_->fitToPageCheck->isChecked();
@@ -507,7 +528,7 @@ void PrintDialog::refreshSummary() {
   if (ui_->duplexCombo->count()) add(general, tr("Two-sided"), ui_->duplexCombo->currentText());
   add(general, tr("Orientation"), ui_->orientationCombo->currentText());
   if (!ui_->numberUpCombo->isHidden())
-    add(general, tr("Pages per sheet"), ui_->numberUpCombo->currentText());
+    add(general, tr("Pages per sheet"), QString::number(s.numberUp));
   if (!ui_->reverseOrderCheck->isHidden())
     add(general, tr("Last page first"), s.reverseOrder ? tr("On") : tr("Off"));
   if (!ui_->pageSetCombo->isHidden())

@@ -65,6 +65,12 @@ int main(int argc, char** argv) {
                                  [](const std::string& m) { std::cerr << m << '\n'; });
   // The size the dialog takes by itself, as a user first sees it.
   dialog.show();
+  Settle();
+  // What the layout asks for against what the window got: a smaller window squeezes fields.
+  std::cerr << "velmora-print-screenshots: window " << dialog.width() << "x" << dialog.height()
+            << ", asks " << dialog.sizeHint().width() << "x" << dialog.sizeHint().height()
+            << ", needs at least " << dialog.minimumSizeHint().width() << "x"
+            << dialog.minimumSizeHint().height() << "\n";
   QDir().mkpath(args[3]);
   for (int i = 0; i < dialog.tabs()->count(); ++i) {
     dialog.tabs()->setCurrentIndex(i);

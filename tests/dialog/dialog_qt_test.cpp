@@ -344,7 +344,7 @@ TEST_F(DialogWindow, ThePreviewFollowsTurnPagesPerSheetAndRange) {
 // job; an option the PPD has itself is left to "Other options".
 TEST_F(DialogWindow, PageLayoutSettingsReachTheJobUnlessThePpdHasThem) {
   auto dialog = Open(VQ_DIALOG_FIXTURES "/dialog-test.ppd", {{"number-up", "4"}});
-  EXPECT_EQ(dialog->findChild<QComboBox*>("numberUpCombo")->currentText(), "4");
+  EXPECT_EQ(dialog->findChild<QComboBox*>("numberUpCombo")->currentText(), "4 pages per sheet");
   dialog->findChild<QCheckBox*>("reverseOrderCheck")->setChecked(true);
   dialog->findChild<QComboBox*>("pageSetCombo")->setCurrentIndex(1);
   dialog->findChild<QCheckBox*>("fitToPageCheck")->setChecked(true);
@@ -358,7 +358,7 @@ TEST_F(DialogWindow, PageLayoutSettingsReachTheJobUnlessThePpdHasThem) {
   for (int i = 0; i < general->childCount(); ++i)
     lines << general->child(i)->text(0) + "=" + general->child(i)->text(1);
   EXPECT_TRUE(lines.contains("Pages per sheet=4")) << lines.join(", ").toStdString();
-  EXPECT_TRUE(lines.contains("Only print=Odd sheets")) << lines.join(", ").toStdString();
+  EXPECT_TRUE(lines.contains("Only print=Odd sheets only")) << lines.join(", ").toStdString();
 
   std::ifstream in(VQ_DIALOG_FIXTURES "/dialog-test.ppd");
   folder_.Write("order.ppd",
@@ -393,10 +393,10 @@ TEST_F(DialogWindow, FitsASmallScreenAtALargeFont) {
     auto dialog = Open(folder + "/printer.ppd", {});
     QApplication::removeTranslator(&translator);
     QApplication::processEvents();
-    const QSize size = dialog->frameGeometry().size();
+    // The size it asks for, so that no field is squeezed below its text.
+    const QSize size = dialog->sizeHint().expandedTo(dialog->size());
     EXPECT_LE(size.width(), 1024 * 2 / 3) << language;
     EXPECT_LE(size.height(), 768 * 2 / 3 - 32) << language;
-    EXPECT_LE(dialog->minimumSizeHint().width(), 1024 * 2 / 3) << language;
     std::printf("%s at 14 pt: %dx%d\n", language, size.width(), size.height());
   }
   ::unsetenv("LC_ALL");

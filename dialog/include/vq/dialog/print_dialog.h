@@ -27,6 +27,7 @@
 class QAction;
 class QComboBox;
 class QEvent;
+class QShowEvent;
 class QFormLayout;
 class QHBoxLayout;
 class QLabel;
@@ -99,6 +100,7 @@ class PrintDialog : public QDialog {
  protected:
   bool event(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   struct OptionRow {
@@ -162,6 +164,7 @@ class PrintDialog : public QDialog {
   int lastJobId_ = 0;
   int current_ = -1;  // index of the shown destination in setup_.destinations
   bool updating_ = false;
+  bool sized_ = false;  // the first show has sized the window
 };
 
 }  // namespace vq::dialog
