@@ -262,8 +262,9 @@ TEST_F(DialogWindow, OtherOptionsOfALargePpdAreBuiltWhileIdleInThePpdsOrder) {
 // "Other options" opened before any row was built makes every row while its page is shown: twice
 // the options must cost about twice the time, not four times. The ratio is printed, not timed.
 TEST_F(DialogWindow, OtherOptionsOpenedAtOnceCostTimeInProportionToTheOptions) {
-  auto openAtOnce = [&](int groups) {
-    folder_.Write("big.ppd", ManyOptionsPpd(groups, 100), 0644);
+  // One group: every row of its form is laid out again when a row is shown on a visible page.
+  auto openAtOnce = [&](int options) {
+    folder_.Write("big.ppd", ManyOptionsPpd(1, options), 0644);
     auto dialog = Open(folder_.path() / "big.ppd", {});
     QElapsedTimer timer;
     timer.start();
@@ -271,12 +272,12 @@ TEST_F(DialogWindow, OtherOptionsOpenedAtOnceCostTimeInProportionToTheOptions) {
     QApplication::processEvents();
     const double seconds = timer.nsecsElapsed() / 1e9;
     EXPECT_TRUE(dialog->otherOptionsBuilt());
-    const QString last = QString("VQMany%1").arg(groups * 100 - 1);
+    const QString last = QString("VQMany%1").arg(options - 1);
     EXPECT_TRUE(Option(*dialog, last) && Option(*dialog, last)->isVisible()) << "rows are shown";
     return seconds;
   };
-  openAtOnce(1);  // warms the caches
-  const double once = openAtOnce(6), twice = openAtOnce(12);
+  openAtOnce(100);  // warms the caches
+  const double once = openAtOnce(600), twice = openAtOnce(1200);
   std::printf(
       "\"Other options\" opened at once: 600 options %.3f s, 1200 options %.3f s, "
       "ratio %.2f\n",
