@@ -505,18 +505,23 @@ TEST_F(DialogWindow, SpeaksJapaneseFromItsStringTable) {
   const auto japanese = bundle::ParseStringsTable(
       std::string{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
   std::vector<std::string> missing;
-  const std::regex code(R"re(\btr\("((?:[^"\\]|\\.)*)"\))re"), ui(R"(<string>([^<]+)</string>)");
+  // A text may be split into literals over several lines: tr("..." "...").
+  const std::regex code(R"re(\btr\(((?:\s*"(?:[^"\\]|\\.)*")+)\s*\))re"),
+      literal(R"re("((?:[^"\\]|\\.)*)")re"), ui(R"(<string>([^<]+)</string>)");
   for (const char* source : {"/dialog/src/print_dialog.cpp", "/dialog/ui/PrintDialog.ui",
                              "/dialog/ui/SavePresetDialog.ui"}) {
     std::ifstream file(std::string(VQ_SOURCE_DIR) + source);
     const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     const bool isUi = std::string_view(source).ends_with(".ui");
     for (std::sregex_iterator m(text.begin(), text.end(), isUi ? ui : code), end; m != end; ++m) {
-      std::string key = (*m)[1];
-      if (isUi)
-        key = std::regex_replace(key, std::regex("&amp;"), "&");
-      else
-        key = std::regex_replace(key, std::regex(R"(\\(.))"), "$1");
+      std::string key;
+      if (isUi) {
+        key = std::regex_replace((*m)[1].str(), std::regex("&amp;"), "&");
+      } else {
+        const std::string literals = (*m)[1];
+        for (std::sregex_iterator l(literals.begin(), literals.end(), literal); l != end; ++l)
+          key += std::regex_replace((*l)[1].str(), std::regex(R"(\\(.))"), "$1");
+      }
       if (!japanese.count(key)) missing.push_back(key);
     }
   }
