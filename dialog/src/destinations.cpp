@@ -9,28 +9,41 @@
 
 namespace vq::dialog {
 
+Destination DestinationFromCups(const cups_dest_t& d) {
+  Destination dest;
+  dest.queue = d.name;
+  dest.instance = d.instance ? d.instance : "";
+  dest.isDefault = d.is_default != 0;
+  for (int o = 0; o < d.num_options; ++o) {
+    const std::string name = d.options[o].name;
+    const std::string value = d.options[o].value ? d.options[o].value : "";
+    if (name == "printer-info")
+      dest.info = value;
+    else if (name == "printer-location")
+      dest.location = value;
+    else if (name == "printer-state")
+      dest.state = value == "5"   ? Destination::State::kPaused
+                   : value == "4" ? Destination::State::kPrinting
+                                  : Destination::State::kIdle;
+    else if (name == "printer-is-accepting-jobs")
+      dest.accepting = value != "false" && value != "0";
+    else if (name == "printer-state-message")
+      dest.stateMessage = value;
+    // Printer attributes describe the queue; only the user's saved choices are job options.
+    if (name.rfind("printer-", 0) == 0 || name.rfind("device-", 0) == 0 ||
+        name.rfind("marker-", 0) == 0 || name == "copies-supported" ||
+        name == "job-sheets-supported")
+      continue;
+    dest.options.emplace_back(name, value);
+  }
+  return dest;
+}
+
 std::vector<Destination> ListDestinations() {
   DestArray dests;
   *dests.countRef() = cupsGetDests2(CUPS_HTTP_DEFAULT, dests.destsRef());
   std::vector<Destination> list;
-  for (int i = 0; i < dests.count(); ++i) {
-    const cups_dest_t& d = dests.get()[i];
-    Destination dest;
-    dest.queue = d.name;
-    dest.instance = d.instance ? d.instance : "";
-    dest.isDefault = d.is_default != 0;
-    for (int o = 0; o < d.num_options; ++o) {
-      const std::string name = d.options[o].name;
-      if (name == "printer-info") dest.info = d.options[o].value;
-      // Printer attributes describe the queue; only the user's saved choices are job options.
-      if (name.rfind("printer-", 0) == 0 || name.rfind("device-", 0) == 0 ||
-          name.rfind("marker-", 0) == 0 || name == "copies-supported" ||
-          name == "job-sheets-supported")
-        continue;
-      dest.options.emplace_back(name, d.options[o].value);
-    }
-    list.push_back(std::move(dest));
-  }
+  for (int i = 0; i < dests.count(); ++i) list.push_back(DestinationFromCups(dests.get()[i]));
   std::stable_sort(list.begin(), list.end(), [](const Destination& a, const Destination& b) {
     if (a.isDefault != b.isDefault) return a.isDefault;
     return a.Name() < b.Name();

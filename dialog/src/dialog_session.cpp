@@ -17,25 +17,8 @@
 namespace vq::dialog {
 namespace {
 
-// Standard settings a destination or the command line may already carry.
-void ReadStandard(const OptionList& options, StandardSettings& standard) {
-  for (const auto& [name, value] : options) {
-    if (name == "copies") {
-      const int copies = std::atoi(value.c_str());
-      if (copies >= 1 && copies <= kMaxCopies) standard.copies = copies;
-    } else if (name == "collate" || name == "Collate") {
-      standard.collate = value == "true" || value == "True";
-    } else if (name == "page-ranges" && IsValidPageRanges(value)) {
-      standard.pageRanges = value;
-    } else if (name == "orientation-requested") {
-      standard.orientation = value == "4"   ? Orientation::kLandscape
-                             : value == "3" ? Orientation::kPortrait
-                                            : Orientation::kAutomatic;
-    } else if (name == "landscape") {
-      standard.orientation = Orientation::kLandscape;
-    }
-  }
-}
+// The plug-in that makes the print-type and accounting panels.
+constexpr const char* kAccountPluginFile = "AccountPlugin.so";
 
 }  // namespace
 
@@ -83,7 +66,7 @@ void DialogSession::Start(const OptionList& base, ui::Toolkit& toolkit,
                           const std::vector<std::unique_ptr<Plugin>>& plugins,
                           DialogHost::Log log) {
   base_ = base;
-  ReadStandard(base_, standard_);
+  ReadStandardSettings(base_, standard_);
   if (ppd_) ppd_->MarkOptions(base_);
   log_ = log;
   host_ = std::make_unique<DialogHost>(toolkit, ppd_.get(), queue_, std::move(log));
@@ -91,6 +74,23 @@ void DialogSession::Start(const OptionList& base, ui::Toolkit& toolkit,
   if (!rememberedFile_.empty())
     prefs::SettingsBackedStore(rememberedFile_).LoadInto(*host_->printSettings());
   host_->AddPanels(plugins);
+  for (const auto& plugin : plugins)
+    if (plugin->path().filename() == kAccountPluginFile) accountPluginLoaded_ = true;
+}
+
+AccountPanelAbsence DialogSession::AccountPanelMissing() const {
+  ppd_file_t* ppd = ppd_ ? ppd_->ppd() : nullptr;
+  if (!ppd || (!ppdFindAttr(ppd, "VQXPrintTypeSettings", nullptr) &&
+               !ppdFindAttr(ppd, "VQXAccountingSettings", nullptr)))
+    return AccountPanelAbsence::kNone;
+  for (const auto& hosted : host_->panels())
+    if (hosted.plugin == kAccountPluginFile) return AccountPanelAbsence::kNone;
+  if (!accountPluginLoaded_) return AccountPanelAbsence::kNotInstalled;
+  for (const char* key : {"VQXEnableAccounting", "VQXEnablePrintType"})
+    if (const ppd_attr_t* attr = ppdFindAttr(ppd, key, nullptr);
+        attr && attr->value && std::string_view(attr->value) == "False")
+      return AccountPanelAbsence::kTurnedOff;
+  return AccountPanelAbsence::kNotStarted;
 }
 
 void DialogSession::KeepRemembered() {
@@ -158,7 +158,7 @@ PrintOutcome DialogSession::WritePreview(const std::string& filter,
   const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   ::unlink(stream.c_str());
   const auto pdf = PdfOfJobStream(bytes);
-  if (!pdf) return {PrintStatus::kFailed, 0, "the job stream holds no PDF document"};
+  if (!pdf) return {PrintStatus::kFailed, 0, "the printer driver made no PDF of this document"};
   const int fd = ::open(pdfOutput.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   bool written = fd >= 0;
   for (std::size_t done = 0; written && done < pdf->size();) {

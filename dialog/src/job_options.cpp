@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdlib>
 #include <map>
 
 namespace vq::dialog {
@@ -57,6 +58,63 @@ std::string JobPrivateValuesLine() {
       "JobPrivateValues job-name job-originating-host-name job-originating-user-name phone";
   for (const auto& key : CredentialKeys()) line += " " + key;
   return line;
+}
+
+namespace {
+
+// The CUPS name of each layout option, then the PPD options that stand for it.
+const std::vector<std::string>& LayoutNames(LayoutOption option) {
+  static const std::vector<std::string> names[] = {
+      {"number-up", "NumberUp"},
+      {"outputorder", "OutputOrder"},
+      {"page-set", "PageSet"},
+      {"fit-to-page", "FitToPage"},
+  };
+  return names[static_cast<int>(option)];
+}
+
+bool IsTrue(std::string_view value) {
+  return value == "true" || value == "True" || value == "yes" || value == "on" || value == "1";
+}
+
+}  // namespace
+
+bool PpdClaims(const PpdModel* ppd, LayoutOption option) {
+  if (!ppd) return false;
+  for (const auto& name : LayoutNames(option))
+    if (ppd->HasOption(name)) return true;
+  return false;
+}
+
+void ReadStandardSettings(const OptionList& options, StandardSettings& standard) {
+  for (const auto& [name, value] : options) {
+    if (name == "copies") {
+      const int copies = std::atoi(value.c_str());
+      if (copies >= 1 && copies <= kMaxCopies) standard.copies = copies;
+    } else if (name == "collate" || name == "Collate") {
+      standard.collate = value == "true" || value == "True";
+    } else if (name == "page-ranges" && IsValidPageRanges(value)) {
+      standard.pageRanges = value;
+    } else if (name == "orientation-requested") {
+      standard.orientation = value == "4"   ? Orientation::kLandscape
+                             : value == "3" ? Orientation::kPortrait
+                                            : Orientation::kAutomatic;
+    } else if (name == "landscape") {
+      standard.orientation = Orientation::kLandscape;
+    } else if (name == "number-up") {
+      const int up = std::atoi(value.c_str());
+      if (std::ranges::find(kNumberUpChoices, up) != std::end(kNumberUpChoices))
+        standard.numberUp = up;
+    } else if (name == "outputorder") {
+      standard.reverseOrder = value == "reverse";
+    } else if (name == "page-set") {
+      standard.pageSet = value == "odd"    ? PageSet::kOdd
+                         : value == "even" ? PageSet::kEven
+                                           : PageSet::kAll;
+    } else if (name == "fit-to-page") {
+      standard.fitToPage = IsTrue(value);
+    }
+  }
 }
 
 bool IsValidPageRanges(std::string_view ranges) {
@@ -152,6 +210,25 @@ OptionList BuildJobOptions(const OptionList& base, const PpdModel* ppd,
       options["orientation-requested"] = "4";
       break;
   }
+
+  // A layout option the PPD has is sent as its marked choice above; the others go as CUPS
+  // options, and only when they differ from the printer's own way.
+  auto layout = [&](LayoutOption option, bool set, const std::string& value) {
+    if (PpdClaims(ppd, option)) return;
+    const std::string& name = LayoutNames(option).front();
+    if (set)
+      options[name] = value;
+    else
+      options.erase(name);
+  };
+  layout(LayoutOption::kNumberUp, standard.numberUp != 1, std::to_string(standard.numberUp));
+  // A saved "outputorder=normal" stays: it turns round a printer that reverses by default.
+  if (const auto order = options.find("outputorder");
+      standard.reverseOrder || (order != options.end() && order->second == "reverse"))
+    layout(LayoutOption::kOutputOrder, standard.reverseOrder, "reverse");
+  layout(LayoutOption::kPageSet, standard.pageSet != PageSet::kAll,
+         standard.pageSet == PageSet::kOdd ? "odd" : "even");
+  layout(LayoutOption::kFitToPage, standard.fitToPage, "true");
 
   for (const auto& key : settings.Keys()) options[key] = *settings.GetValue(key);
 

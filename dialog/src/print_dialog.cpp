@@ -8,8 +8,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
-#include <QRadioButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QStyle>
@@ -53,20 +54,29 @@ PrintDialog::PrintDialog(DialogSetup setup, std::vector<std::unique_ptr<Plugin>>
       log_(std::move(log)),
       plugins_(std::move(plugins)) {
   ui_->setupUi(this);
+  // Print and Cancel alone in the button box, which orders them as the desktop does.
   printButton_ = ui_->buttonBox->addButton(tr("&Print"), QDialogButtonBox::AcceptRole);
   printButton_->setDefault(true);
-  saveFileButton_ = ui_->buttonBox->addButton(tr("Save Job File..."), QDialogButtonBox::ActionRole);
-  previewButton_ = ui_->buttonBox->addButton(tr("Preview"), QDialogButtonBox::ActionRole);
-  presetButton_ = ui_->buttonBox->addButton(tr("Save as Preset..."), QDialogButtonBox::ActionRole);
-  connect(saveFileButton_, &QPushButton::clicked, this, &PrintDialog::saveJobFile);
-  connect(previewButton_, &QPushButton::clicked, this, [this] { previewDocument(); });
-  connect(presetButton_, &QPushButton::clicked, this, &PrintDialog::savePreset);
+  connect(ui_->previewButton, &QPushButton::clicked, this, [this] { previewDocument(); });
+  // The two ways of keeping the settings share one button, so that the row fits a small screen.
+  auto* saveMenu = new QMenu(ui_->saveButton);
+  saveFileAction_ = saveMenu->addAction(tr("Save Job File..."), this, &PrintDialog::saveJobFile);
+  presetAction_ = saveMenu->addAction(tr("Save as Preset..."), this, &PrintDialog::savePreset);
+  ui_->saveButton->setMenu(saveMenu);
   opener_ = [](const QString& path) {
     return QProcess::startDetached(QStringLiteral("xdg-open"), {path});
   };
   connect(ui_->buttonBox, &QDialogButtonBox::accepted, this, &PrintDialog::print);
   connect(ui_->buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  connect(ui_->rangeRadio, &QRadioButton::toggled, ui_->pageRangeEdit, &QWidget::setEnabled);
+  // The preview follows what changes the first sheet.
+  for (QComboBox* combo : {ui_->orientationCombo, ui_->numberUpCombo, ui_->pageSetCombo})
+    connect(combo, &QComboBox::currentIndexChanged, this, &PrintDialog::refreshPreview);
+  connect(ui_->pageRangeEdit, &QLineEdit::textChanged, this, &PrintDialog::refreshPreview);
+  for (const int up : kNumberUpChoices)
+    ui_->numberUpCombo->addItem(up == 1 ? tr("1 page per sheet") : tr("%1 pages per sheet").arg(up),
+                                up);
+  ui_->documentPreview->installEventFilter(this);
+  ui_->documentPreview->setMinimumSize(fontMetrics().height() * 3, fontMetrics().height() * 3);
   connect(ui_->tabs, &QTabWidget::currentChanged, this, &PrintDialog::tabChanged);
   connect(ui_->paperSizeCombo, &QComboBox::activated, this, [this](int index) {
     if (session_ && index >= 0)
@@ -86,6 +96,7 @@ PrintDialog::PrintDialog(DialogSetup setup, std::vector<std::unique_ptr<Plugin>>
 
   if (!setup_.ppdFile.empty()) {
     ui_->destinationCombo->addItem(tr("PPD file %1").arg(Q(setup_.ppdFile)));
+    ui_->destinationCombo->setToolTip(Q(setup_.ppdFile));
     ui_->destinationCombo->setEnabled(false);
     std::string error;
     session_ = DialogSession::ForPpdFile(setup_.ppdFile, setup_.options, toolkit_, plugins_, log_,
@@ -149,14 +160,11 @@ void PrintDialog::showSession() {
   printButton_->setEnabled(printable);
   // A job file and a preview need the PPD the filter reads; a preset needs a queue.
   const bool withPpd = session_ && session_->ppd();
-  saveFileButton_->setEnabled(withPpd);
-  previewButton_->setEnabled(withPpd);
-  presetButton_->setEnabled(printable);
-  ui_->destinationInfo->setText(
-      !session_ ? tr("No printer options.")
-      : session_->ppd()
-          ? Q(session_->ppd()->ppd()->nickname ? session_->ppd()->ppd()->nickname : "")
-          : tr("This printer has no PPD: standard settings only."));
+  saveFileAction_->setEnabled(withPpd);
+  presetAction_->setEnabled(printable);
+  ui_->saveButton->setEnabled(withPpd || printable);
+  ui_->previewButton->setEnabled(withPpd);
+  showDestinationState();
   if (!setup_.ppdFile.empty())
     ui_->statusLabel->setText(tr("Showing a PPD file: nothing is printed."));
   std::vector<PpdGroupInfo> groups;
@@ -168,6 +176,8 @@ void PrintDialog::showSession() {
     for (const auto& hosted : session_->host().panels()) {
       auto* page = new QScrollArea;
       page->setFrameShape(QFrame::NoFrame);
+      // A panel scrolls in the room the General tab asks for; it does not size the dialog.
+      page->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
       page->setWidget(ui::qt::NativeWidget(*hosted.panel->panelView()));
       ui_->tabs->insertTab(at++, page, Q(hosted.name));
       panelPages_.push_back(page);
@@ -178,6 +188,7 @@ void PrintDialog::showSession() {
   }
   resetOtherOptionsTab(std::move(groups));
   refreshMarks();
+  refreshPreview();
   ui_->tabs->setCurrentIndex(0);
   // A destination chosen in a shown dialog: its rows follow once this frame is painted.
   if (isVisible()) update();
@@ -186,8 +197,125 @@ void PrintDialog::showSession() {
 bool PrintDialog::event(QEvent* event) {
   // Rows of "Other options" are built only after a frame is on the screen, so that opening the
   // dialog does not wait for them.
-  if (event->type() == QEvent::Paint) scheduleOtherRows();
+  if (event->type() == QEvent::Paint) {
+    scheduleOtherRows();
+    // The document is read for its preview once the dialog is on the screen, likewise.
+    if (!preview_)
+      QTimer::singleShot(0, this, [this] {
+        if (preview_) return;
+        preview_ = std::make_unique<DocumentPreview>(
+            setup_.documents.empty() ? std::string() : setup_.documents.front());
+        refreshPreview();
+      });
+  }
   return QDialog::event(event);
+}
+
+void PrintDialog::showEvent(QShowEvent* event) {
+  // The first time: the size the layout asks for (the height for that width, as notices wrap),
+  // within the screen less a title bar; the panels' tabs scroll when that is smaller.
+  if (!sized_ && screen()) {
+    sized_ = true;
+    QSize room = screen()->availableSize();
+    room.rheight() -= style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    QSize size = sizeHint().boundedTo(room);
+    if (hasHeightForWidth()) size.setHeight(std::max(heightForWidth(size.width()), size.height()));
+    resize(size.boundedTo(room).expandedTo(minimumSizeHint()));
+  }
+  QDialog::showEvent(event);
+}
+
+bool PrintDialog::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == ui_->documentPreview && event->type() == QEvent::Resize) refreshPreview();
+  return QDialog::eventFilter(watched, event);
+}
+
+void PrintDialog::showDestinationState() {
+  QStringList info;
+  const Destination* dest = current_ >= 0 ? &setup_.destinations[current_] : nullptr;
+  if (!session_)
+    info << tr("No printer options.");
+  else if (const PpdModel* ppd = session_->ppd(); ppd && ppd->ppd()->nickname)
+    info << Q(ppd->ppd()->nickname);
+  else if (!ppd)
+    info << tr("This printer has no PPD: standard settings only.");
+  QStringList notices;
+  if (dest) {
+    switch (dest->state) {
+      case Destination::State::kIdle:
+        info << tr("Ready");
+        break;
+      case Destination::State::kPrinting:
+        info << tr("Printing");
+        break;
+      case Destination::State::kPaused:
+        info << tr("Paused");
+        notices << tr("This printer is paused: jobs wait in its queue until it is resumed.");
+        break;
+    }
+    if (!dest->stateMessage.empty()) info.back() += ": " + Q(dest->stateMessage);
+    if (!dest->location.empty()) info << tr("Location: %1").arg(Q(dest->location));
+    if (!dest->accepting)
+      notices << tr("This printer does not accept jobs now: a print would be refused.");
+  }
+  switch (session_ ? session_->AccountPanelMissing() : AccountPanelAbsence::kNone) {
+    case AccountPanelAbsence::kNone:
+      break;
+    case AccountPanelAbsence::kNotInstalled:
+      notices << tr(
+          "The print type and accounting settings of this printer are not shown: "
+          "their panel (AccountPlugin) is not installed.");
+      break;
+    case AccountPanelAbsence::kTurnedOff:
+      notices << tr(
+          "The print type and accounting settings of this printer are not shown: "
+          "its PPD turns them off.");
+      break;
+    case AccountPanelAbsence::kNotStarted:
+      notices << tr(
+          "The print type and accounting settings of this printer are not shown: "
+          "their panel did not start (the system log says why).");
+      break;
+  }
+  ui_->destinationInfo->setText(info.join(QStringLiteral(" · ")));
+  ui_->destinationInfo->setToolTip(ui_->destinationInfo->text());
+  ui_->noticeText->setText(notices.join('\n'));
+  if (!notices.isEmpty()) ui_->noticeIcon->setPixmap(WarningPixmap(this));
+  ui_->noticeBox->setVisible(!notices.isEmpty());
+}
+
+void PrintDialog::refreshPreview() {
+  QLabel* view = ui_->documentPreview;
+  if (!preview_) return;
+  switch (preview_->status()) {
+    case DocumentPreview::Status::kReady:
+      break;
+    case DocumentPreview::Status::kNoDocument:
+      view->setText(tr("No document to preview."));
+      return;
+    case DocumentPreview::Status::kNotPdf:
+      view->setText(tr("No preview: the document is not a PDF file. It prints all the same."));
+      return;
+  }
+  readStandardFromWidgets();
+  StandardSettings settings = session_ ? session_->standard() : StandardSettings{};
+  if (!session_) {
+    settings.orientation = static_cast<Orientation>(ui_->orientationCombo->currentIndex());
+    settings.numberUp = std::max(1, ui_->numberUpCombo->currentData().toInt());
+    settings.pageSet = static_cast<PageSet>(ui_->pageSetCombo->currentIndex());
+  }
+  double paperWidth = 0, paperHeight = 0;
+  if (PpdModel* ppd = session_ ? session_->ppd() : nullptr)
+    if (const ppd_size_t* size = ppdPageSize(ppd->ppd(), nullptr)) {
+      paperWidth = size->width;
+      paperHeight = size->length;
+    }
+  const QImage sheet = preview_->Sheet(settings, paperWidth, paperHeight,
+                                       view->contentsRect().size(), devicePixelRatioF());
+  if (sheet.isNull())
+    view->setText(tr("No page is printed with these settings."));
+  else
+    view->setPixmap(QPixmap::fromImage(sheet));
 }
 
 void PrintDialog::fillChoices(QComboBox* combo, const std::vector<PpdGroupInfo>& groups,
@@ -208,14 +336,26 @@ void PrintDialog::buildGeneralTab(const std::vector<PpdGroupInfo>& groups) {
   ui_->paperSizeLabel->setVisible(hasSize);
   ui_->duplexCombo->setVisible(hasDuplex);
   ui_->duplexLabel->setVisible(hasDuplex);
+  // A layout option the PPD has is on "Other options" with the PPD's own choices instead.
+  const PpdModel* ppd = session_ ? session_->ppd() : nullptr;
+  const std::pair<LayoutOption, std::vector<QWidget*>> layoutRows[] = {
+      {LayoutOption::kNumberUp, {ui_->numberUpCombo}},
+      {LayoutOption::kOutputOrder, {ui_->reverseOrderCheck}},
+      {LayoutOption::kPageSet, {ui_->pageSetCombo}},
+      {LayoutOption::kFitToPage, {ui_->fitToPageCheck}},
+  };
+  for (const auto& [option, widgets] : layoutRows)
+    for (QWidget* widget : widgets) widget->setVisible(!PpdClaims(ppd, option));
   if (!session_) return;
   const StandardSettings& s = session_->standard();
   ui_->copiesSpin->setValue(s.copies);
   ui_->collateCheck->setChecked(s.collate);
-  ui_->rangeRadio->setChecked(!s.pageRanges.empty());
-  ui_->allPagesRadio->setChecked(s.pageRanges.empty());
   ui_->pageRangeEdit->setText(Q(s.pageRanges));
   ui_->orientationCombo->setCurrentIndex(static_cast<int>(s.orientation));
+  ui_->numberUpCombo->setCurrentIndex(std::max(0, ui_->numberUpCombo->findData(s.numberUp)));
+  ui_->reverseOrderCheck->setChecked(s.reverseOrder);
+  ui_->pageSetCombo->setCurrentIndex(static_cast<int>(s.pageSet));
+  ui_->fitToPageCheck->setChecked(s.fitToPage);
 }
 
 void PrintDialog::resetOtherOptionsTab(std::vector<PpdGroupInfo> groups) {
@@ -245,19 +385,24 @@ void PrintDialog::resetOtherOptionsTab(std::vector<PpdGroupInfo> groups) {
 }
 
 void PrintDialog::buildOtherRows(std::size_t limit) {
-  auto* layout = static_cast<QVBoxLayout*>(ui_->otherContents->layout());
+  if (otherOptionsBuilt()) return;
+  // Showing a widget on a visible page lays out every row above it at once, so rows added one
+  // by one to the shown page cost the square of their count: the page is hidden while they are
+  // added and shown once with all of them.
+  QWidget* page = ui_->otherContents;
+  const bool shown = page->isVisible();
+  if (shown) page->hide();
+  auto* layout = static_cast<QVBoxLayout*>(page->layout());
   for (; limit > 0 && otherNext_.group < otherGroups_.size(); --limit) {
     const PpdGroupInfo& group = otherGroups_[otherNext_.group];
-    QWidget* added = nullptr;  // a group box made for this row
     if (!otherNext_.form) {
       auto* box = new QGroupBox(Q(group.text));
       otherNext_.form = new QFormLayout(box);
       layout->insertWidget(layout->count() - 1, box);
-      added = box;
     }
     const PpdOptionInfo& opt = group.options[otherNext_.option];
     // Two widgets a row: showing or hiding the tab costs a step per widget, and a large PPD
-    // has hundreds of rows. The conflict icon is made when the option first conflicts.
+    // has thousands of rows. The conflict icon is made when the option first conflicts.
     auto* combo = new QComboBox;
     combo->setObjectName(Q("option-" + opt.keyword));
     for (const auto& c : opt.choices) combo->addItem(Q(c.text), Q(c.keyword));
@@ -266,13 +411,6 @@ void PrintDialog::buildOtherRows(std::size_t limit) {
     auto* rowLayout = new QHBoxLayout;
     rowLayout->addWidget(combo, 1);
     otherNext_.form->addRow(label, rowLayout);
-    // A layout shows what is added to a visible page only at the next event; the tab being
-    // opened would show a frame without its rows.
-    if (ui_->otherContents->isVisible()) {
-      if (added) added->show();
-      label->show();
-      combo->show();
-    }
     const std::string keyword = opt.keyword;
     connect(combo, &QComboBox::activated, this, [this, combo, keyword](int index) {
       if (session_ && index >= 0)
@@ -286,6 +424,7 @@ void PrintDialog::buildOtherRows(std::size_t limit) {
       otherNext_.form = nullptr;
     }
   }
+  if (shown) page->show();
 }
 
 void PrintDialog::scheduleOtherRows() {
@@ -363,9 +502,12 @@ void PrintDialog::readStandardFromWidgets() {
   StandardSettings& s = session_->standard();
   s.copies = ui_->copiesSpin->value();
   s.collate = ui_->collateCheck->isChecked();
-  s.pageRanges =
-      ui_->rangeRadio->isChecked() ? ui_->pageRangeEdit->text().remove(' ').toStdString() : "";
+  s.pageRanges = ui_->pageRangeEdit->text().remove(' ').toStdString();
   s.orientation = static_cast<Orientation>(ui_->orientationCombo->currentIndex());
+  s.numberUp = std::max(1, ui_->numberUpCombo->currentData().toInt());
+  s.reverseOrder = ui_->reverseOrderCheck->isChecked();
+  s.pageSet = static_cast<PageSet>(ui_->pageSetCombo->currentIndex());
+  s.fitToPage = ui_->fitToPageCheck->isChecked();
 }
 
 void PrintDialog::refreshSummary() {
@@ -384,6 +526,14 @@ void PrintDialog::refreshSummary() {
     add(general, tr("Paper size"), ui_->paperSizeCombo->currentText());
   if (ui_->duplexCombo->count()) add(general, tr("Two-sided"), ui_->duplexCombo->currentText());
   add(general, tr("Orientation"), ui_->orientationCombo->currentText());
+  if (!ui_->numberUpCombo->isHidden())
+    add(general, tr("Pages per sheet"), QString::number(s.numberUp));
+  if (!ui_->reverseOrderCheck->isHidden())
+    add(general, tr("Last page first"), s.reverseOrder ? tr("On") : tr("Off"));
+  if (!ui_->pageSetCombo->isHidden())
+    add(general, tr("Only print"), ui_->pageSetCombo->currentText());
+  if (!ui_->fitToPageCheck->isHidden())
+    add(general, tr("Fit to the paper"), s.fitToPage ? tr("On") : tr("Off"));
   QTreeWidgetItem* panelItem = nullptr;
   std::string current;
   for (const auto& line : session_->host().Summary()) {
@@ -470,7 +620,8 @@ bool PrintDialog::previewDocument() {
     if (::mkdtemp(pattern.data())) previewFolder_ = pattern;
   }
   if (previewFolder_.empty()) {
-    report(QMessageBox::Critical, tr("No preview."), tr("No private folder for the preview."));
+    report(QMessageBox::Critical, tr("The preview could not be shown."),
+           tr("There is no private folder for its file."));
     return false;
   }
   const std::string pdf = previewFolder_ + "/preview-" + std::to_string(++previews_) + ".pdf";
@@ -478,10 +629,10 @@ bool PrintDialog::previewDocument() {
   const PrintOutcome outcome =
       session_->WritePreview(DefaultJobFilter(), setup_.documents, setup_.title, pdf);
   QApplication::restoreOverrideCursor();
-  if (!reportOutcome(outcome, tr("No preview."))) return false;
+  if (!reportOutcome(outcome, tr("The preview could not be shown."))) return false;
   if (!opener_ || !opener_(Q(pdf))) {
-    report(QMessageBox::Warning, tr("No preview."),
-           tr("The PDF viewer could not be started (xdg-open)."));
+    report(QMessageBox::Warning, tr("The preview could not be shown."),
+           tr("No application to show PDF files is set up on this computer."));
     return false;
   }
   return true;
@@ -541,10 +692,10 @@ void PrintDialog::print() {
   lastJobId_ = outcome.jobId;
   if (setup_.onPrinted && current_ >= 0)
     setup_.onPrinted(setup_.destinations[current_].Name(), session_->standard());
+  // No box to acknowledge: the job's name is in the status line, and the dialog closes as
+  // every desktop's print dialog does.
   const QString id = Q(session_->queue()) + "-" + QString::number(outcome.jobId);
   ui_->statusLabel->setText(tr("Sent as job %1.").arg(id));
-  report(QMessageBox::Information, tr("The job was sent to the printer."),
-         tr("Job %1 on %2.").arg(id, Q(session_->queue())));
   accept();
 }
 

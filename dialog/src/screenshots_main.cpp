@@ -33,10 +33,19 @@ QString FileName(int index, QString title) {
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  const QStringList args = QApplication::arguments();
-  if (args.size() != 4 || args[1] != "--ppd") {
-    std::cerr << "usage: velmora-print-screenshots --ppd FILE OUTDIR\n"
-                 "Writes one PNG per tab of the dialog into OUTDIR.\n";
+  QStringList args = QApplication::arguments();
+  // A desktop font of another size, as a user who set one sees the dialog.
+  if (args.size() > 2 && args[1] == "--font-size" && args[2].toInt() > 0) {
+    QFont font = QApplication::font();
+    font.setPointSize(args[2].toInt());
+    QApplication::setFont(font);
+    args.remove(1, 2);
+  }
+  if ((args.size() != 4 && args.size() != 5) || args[1] != "--ppd") {
+    std::cerr << "usage: velmora-print-screenshots [--font-size POINTS] --ppd FILE OUTDIR "
+                 "[DOCUMENT]\n"
+                 "Writes one PNG per tab of the dialog into OUTDIR, with DOCUMENT (a PDF file)\n"
+                 "in its preview.\n";
     return args.contains("--help") ? 0 : 1;
   }
   std::string error;
@@ -51,10 +60,17 @@ int main(int argc, char** argv) {
   vq::dialog::DialogSetup setup;
   setup.ppdFile = args[2].toStdString();
   setup.title = "document.pdf";
+  if (args.size() == 5) setup.documents.push_back(args[4].toStdString());
   vq::dialog::PrintDialog dialog(std::move(setup), std::move(scan.plugins),
                                  [](const std::string& m) { std::cerr << m << '\n'; });
-  dialog.resize(760, 600);
+  // The size the dialog takes by itself, as a user first sees it.
   dialog.show();
+  Settle();
+  // What the layout asks for against what the window got: a smaller window squeezes fields.
+  std::cerr << "velmora-print-screenshots: window " << dialog.width() << "x" << dialog.height()
+            << ", asks " << dialog.sizeHint().width() << "x" << dialog.sizeHint().height()
+            << ", needs at least " << dialog.minimumSizeHint().width() << "x"
+            << dialog.minimumSizeHint().height() << "\n";
   QDir().mkpath(args[3]);
   for (int i = 0; i < dialog.tabs()->count(); ++i) {
     dialog.tabs()->setCurrentIndex(i);

@@ -7,15 +7,19 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <tuple>
 
 #include <sys/stat.h>
 
 #include "plugin_folder.h"
 #include "vq/dialog/command_line.h"
+#include "vq/dialog/destinations.h"
 #include "vq/dialog/dialog_host.h"
+#include "vq/dialog/dialog_session.h"
 #include "vq/dialog/job_options.h"
 #include "vq/dialog/plugin_loader.h"
 #include "vq/dialog/ppd_model.h"
+#include "vq/dialog/preview_layout.h"
 #include "vq/ui/memory.h"
 
 namespace vq::dialog {
@@ -157,6 +161,158 @@ TEST(JobOptions, SidesAndMediaSayWhatTheMarksSay) {
   EXPECT_EQ(map.at("VQStaple"), "None");
 }
 
+// The test printer's PPD with `more` added after its last line.
+std::string TestPpdWith(const std::string& more) {
+  std::ifstream in(kPpd);
+  return std::string{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()} + more;
+}
+
+// Pages per sheet, page order, odd or even and scaling go as CUPS options only when they differ
+// from the printer's own way, and not at all when the PPD has its own option: its choice goes.
+TEST(JobOptions, PageLayoutGoesAsCupsOptionsUnlessThePpdHasItsOwn) {
+  dialogtest::PluginFolder folder;
+  folder.Write("order.ppd",
+               TestPpdWith("*OpenUI *OutputOrder/Output Order: PickOne\n"
+                           "*DefaultOutputOrder: Normal\n*OutputOrder Normal/Normal: \"\"\n"
+                           "*OutputOrder Reverse/Reverse: \"\"\n*CloseUI: *OutputOrder\n"),
+               0644);
+  std::string error;
+  auto plain = PpdModel::Open(kPpd, error);
+  auto withOrder = PpdModel::Open(folder.path() / "order.ppd", error);
+  ASSERT_TRUE(plain && withOrder) << error;
+  EXPECT_FALSE(PpdClaims(plain.get(), LayoutOption::kOutputOrder));
+  EXPECT_TRUE(PpdClaims(withOrder.get(), LayoutOption::kOutputOrder));
+  StandardSettings changed;
+  changed.numberUp = 4;
+  changed.reverseOrder = true;
+  changed.pageSet = PageSet::kOdd;
+  changed.fitToPage = true;
+  const std::string none = "(none)";
+  struct Case {
+    const char* what;
+    const PpdModel* ppd;
+    StandardSettings standard;
+    OptionList base;
+    std::map<std::string, std::string> expected;
+  } cases[] = {
+      {"all changed",
+       plain.get(),
+       changed,
+       {},
+       {{"number-up", "4"},
+        {"outputorder", "reverse"},
+        {"page-set", "odd"},
+        {"fit-to-page", "true"}}},
+      {"set back to the printer's way",
+       plain.get(),
+       {},
+       {{"number-up", "4"},
+        {"outputorder", "reverse"},
+        {"page-set", "even"},
+        {"fit-to-page", "true"}},
+       {{"number-up", none}, {"outputorder", none}, {"page-set", none}, {"fit-to-page", none}}},
+      {"a saved normal order stays",
+       plain.get(),
+       {},
+       {{"outputorder", "normal"}},
+       {{"outputorder", "normal"}}},
+      {"the PPD's own order",
+       withOrder.get(),
+       changed,
+       {},
+       {{"outputorder", none}, {"OutputOrder", "Normal"}, {"number-up", "4"}}},
+      {"no PPD", nullptr, changed, {}, {{"number-up", "4"}, {"outputorder", "reverse"}}},
+  };
+  for (const auto& c : cases) {
+    const auto map = AsMap(BuildJobOptions(c.base, c.ppd, c.standard, {}));
+    for (const auto& [key, value] : c.expected) {
+      const auto found = map.find(key);
+      EXPECT_EQ(found == map.end() ? none : found->second, value) << c.what << ": " << key;
+    }
+  }
+
+  // Saved options and the command line read back into the same settings; others are ignored.
+  StandardSettings read;
+  ReadStandardSettings(
+      {{"number-up", "4"}, {"outputorder", "reverse"}, {"page-set", "odd"}, {"fit-to-page", "yes"}},
+      read);
+  EXPECT_EQ(AsMap(BuildJobOptions({}, plain.get(), read, {})),
+            AsMap(BuildJobOptions({}, plain.get(), changed, {})));
+  ReadStandardSettings({{"number-up", "3"}, {"page-set", "most"}}, read);
+  EXPECT_EQ(read.numberUp, 4);
+  EXPECT_EQ(read.pageSet, PageSet::kAll);
+}
+
+// The preview's first sheet: the pages the ranges name, as many as a sheet holds, the second
+// side's for even sheets; and the grid that makes the pages largest.
+TEST(Preview, TheFirstSheetHoldsThePagesThatPrintFirst) {
+  struct Case {
+    const char* ranges;
+    PageSet set;
+    int up, pages;
+    std::vector<int> expected;
+  } cases[] = {
+      {"", PageSet::kAll, 1, 5, {1}},
+      {"", PageSet::kAll, 4, 5, {1, 2, 3, 4}},
+      {"", PageSet::kEven, 4, 5, {5}},
+      {"", PageSet::kEven, 1, 1, {}},
+      {"", PageSet::kAll, 1, 0, {}},
+      {"3-4,7-", PageSet::kAll, 4, 9, {3, 4, 7, 8}},
+      {"3-", PageSet::kOdd, 2, 4, {3, 4}},
+      {"2-9", PageSet::kAll, 16, 4, {2, 3, 4}},
+      {"9", PageSet::kAll, 1, 4, {}},
+      {"4-2", PageSet::kAll, 2, 3, {1, 2}},  // refused by the tab: every page
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(FirstSheetPages(c.ranges, c.set, c.up, c.pages), c.expected)
+        << c.ranges << " up " << c.up << " of " << c.pages;
+
+  const double w = 612, h = 792;  // a portrait page and sheet
+  struct Grid {
+    int up;
+    double sheetW, sheetH;
+    int columns, rows;
+    bool turned;
+  } grids[] = {{1, w, h, 1, 1, false}, {1, h, w, 1, 1, true},  {2, w, h, 1, 2, true},
+               {2, h, w, 2, 1, false}, {4, w, h, 2, 2, false}, {6, w, h, 2, 3, true},
+               {9, w, h, 3, 3, false}, {16, h, w, 4, 4, true}};
+  for (const auto& g : grids) {
+    const SheetGrid grid = GridFor(g.up, g.sheetW, g.sheetH, w, h);
+    EXPECT_EQ(std::tuple(grid.columns, grid.rows, grid.turned),
+              std::tuple(g.columns, g.rows, g.turned))
+        << g.up << " up on " << g.sheetW << "x" << g.sheetH;
+  }
+}
+
+// The printer's state and location from the scheduler's destination, kept apart from the
+// user's saved choices.
+TEST(Destinations, ReadTheQueuesStateAndLocation) {
+  cups_dest_t dest{};
+  dest.name = const_cast<char*>("office");
+  for (const auto& [name, value] :
+       std::vector<std::pair<const char*, const char*>>{{"printer-state", "5"},
+                                                        {"printer-is-accepting-jobs", "false"},
+                                                        {"printer-location", "Room 3"},
+                                                        {"printer-state-message", "Out of paper"},
+                                                        {"printer-info", "Office printer"},
+                                                        {"number-up", "2"}})
+    dest.num_options = cupsAddOption(name, value, dest.num_options, &dest.options);
+  const Destination read = DestinationFromCups(dest);
+  cupsFreeOptions(dest.num_options, dest.options);
+  EXPECT_EQ(read.state, Destination::State::kPaused);
+  EXPECT_FALSE(read.accepting);
+  EXPECT_EQ(read.location, "Room 3");
+  EXPECT_EQ(read.stateMessage, "Out of paper");
+  EXPECT_EQ(read.info, "Office printer");
+  EXPECT_EQ(read.options, (OptionList{{"number-up", "2"}}));
+
+  cups_dest_t idle{};
+  idle.name = const_cast<char*>("idle");
+  const Destination plain = DestinationFromCups(idle);
+  EXPECT_EQ(plain.state, Destination::State::kIdle);
+  EXPECT_TRUE(plain.accepting);
+}
+
 // The test printer with custom paper sizes up to 1000 x 1400 points.
 std::string CustomSizePpd() {
   std::ifstream in(kPpd);
@@ -263,6 +419,37 @@ class HostWithPanel : public testing::Test {
   std::vector<std::string> log_;
   std::unique_ptr<DialogHost> host_;
 };
+
+// A PPD declaring print-type or accounting settings without their panel says why: the plug-in
+// is missing, the PPD turns them off, or the plug-in made no panel.
+TEST(DialogSession, SaysWhyThePrintTypeAndAccountingPanelIsMissing) {
+  const std::string declares = "*VQXPrintTypeSettings: \"Default00\"\n";
+  struct Case {
+    const char* what;
+    std::string ppdMore;
+    const char* plugin;  // copied in as AccountPlugin.so
+    AccountPanelAbsence expected;
+  } cases[] = {
+      {"no such settings", "", nullptr, AccountPanelAbsence::kNone},
+      {"not installed", declares, nullptr, AccountPanelAbsence::kNotInstalled},
+      {"made no panel", declares, VQ_THROWING_PLUGIN, AccountPanelAbsence::kNotStarted},
+      {"turned off", declares + "*VQXEnablePrintType: False\n", VQ_THROWING_PLUGIN,
+       AccountPanelAbsence::kTurnedOff},
+      {"there", declares, VQ_TEST_PLUGIN, AccountPanelAbsence::kNone},
+  };
+  for (const auto& c : cases) {
+    dialogtest::PluginFolder folder;
+    folder.Write("printer.ppd", TestPpdWith(c.ppdMore), 0644);
+    if (c.plugin) folder.Add(c.plugin, "AccountPlugin.so");
+    const PluginScan scan = LoadPlugins({folder.path()});
+    ui::memory::MemoryToolkit toolkit;
+    std::string error;
+    auto session = DialogSession::ForPpdFile(
+        folder.path() / "printer.ppd", {}, toolkit, scan.plugins, [](const std::string&) {}, error);
+    ASSERT_TRUE(session) << error;
+    EXPECT_EQ(session->AccountPanelMissing(), c.expected) << c.what;
+  }
+}
 
 TEST_F(HostWithPanel, APluginThatThrowsIsSkippedWithItsMessage) {
   ASSERT_EQ(host_->panels().size(), 1u);

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -211,6 +212,24 @@ TEST_F(DialogPrints, AServerThatRefusesTheJobGivesAnAlertWithItsMessage) {
   ASSERT_EQ(alerts_.size(), 1u);
   EXPECT_NE(alerts_[0].find("The job was not printed."), std::string::npos) << alerts_[0];
   EXPECT_NE(alerts_[0].find("not accepting jobs"), std::string::npos) << alerts_[0];
+}
+
+// A paused queue that refuses jobs says so, with the printer's location, before anyone prints.
+TEST_F(DialogPrints, APausedQueueThatRefusesJobsSaysSoBeforeThePrint) {
+  auto& cupsd = harness_->cupsd();
+  ASSERT_EQ(cupsd.Client({"lpadmin", "-p", kQueue, "-L", "Room 3"}), 0);
+  ASSERT_EQ(cupsd.Client({"cupsdisable", kQueue}), 0);
+  ASSERT_EQ(cupsd.Client({"cupsreject", kQueue}), 0);
+  auto dialog = OpenDialog();
+  cupsd.Client({"cupsenable", kQueue});
+  cupsd.Client({"cupsaccept", kQueue});
+  ASSERT_TRUE(dialog->session());
+  const QString info = dialog->findChild<QLabel*>("destinationInfo")->text();
+  EXPECT_TRUE(info.contains("Paused") && info.contains("Location: Room 3")) << info.toStdString();
+  const QString notice = dialog->findChild<QLabel*>("noticeText")->text();
+  EXPECT_TRUE(notice.contains("paused") && notice.contains("does not accept jobs"))
+      << notice.toStdString();
+  EXPECT_TRUE(dialog->findChild<QWidget*>("noticeBox")->isVisibleTo(dialog.get()));
 }
 
 }  // namespace

@@ -5,19 +5,27 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
 
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 
@@ -91,6 +99,27 @@ class DialogWindow : public testing::Test {
   dialogtest::PluginFolder folder_;
   std::vector<std::string> log_;
 };
+
+// A PPD of `groups` groups of `options` two-choice options each, VQMany0, VQMany1, ...
+std::string ManyOptionsPpd(int groups, int options) {
+  std::string ppd =
+      "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n"
+      "*LanguageVersion: English\n*LanguageEncoding: ISOLatin1\n*PCFileName: \"VQMANY.PPD\"\n"
+      "*Manufacturer: \"Velmora\"\n*Product: \"(Velmora Many)\"\n"
+      "*ModelName: \"Velmora Many\"\n*ShortNickName: \"Velmora Many\"\n"
+      "*NickName: \"Velmora Many\"\n*PSVersion: \"(3010.000) 0\"\n";
+  for (int g = 0; g < groups; ++g) {
+    const std::string group = "G" + std::to_string(g);
+    ppd += "*OpenGroup: " + group + "/Group " + std::to_string(g) + "\n";
+    for (int o = 0; o < options; ++o) {
+      const std::string name = "VQMany" + std::to_string(g * options + o);
+      ppd += "*OpenUI *" + name + "/" + name + ": PickOne\n*Default" + name + ": None\n*" + name +
+             " None/None: \"\"\n*" + name + " On/On: \"\"\n*CloseUI: *" + name + "\n";
+    }
+    ppd += "*CloseGroup: " + group + "\n";
+  }
+  return ppd;
+}
 
 TEST_F(DialogWindow, ShowsThePanelAndEveryOptionNoOtherTabShows) {
   auto dialog = Open();
@@ -190,24 +219,11 @@ TEST_F(DialogWindow, ChoicesMadeBeforeOtherOptionsIsBuiltAreSentAndShown) {
 // choice marked when its row was made or marked since, and conflicts on rows made later.
 TEST_F(DialogWindow, OtherOptionsOfALargePpdAreBuiltWhileIdleInThePpdsOrder) {
   constexpr int kGroups = 3, kOptions = 30;
-  std::string ppd =
-      "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n"
-      "*LanguageVersion: English\n*LanguageEncoding: ISOLatin1\n*PCFileName: \"VQMANY.PPD\"\n"
-      "*Manufacturer: \"Velmora\"\n*Product: \"(Velmora Many)\"\n"
-      "*ModelName: \"Velmora Many\"\n*ShortNickName: \"Velmora Many\"\n"
-      "*NickName: \"Velmora Many\"\n*PSVersion: \"(3010.000) 0\"\n";
+  std::string ppd = ManyOptionsPpd(kGroups, kOptions);
   QStringList expected;
-  for (int g = 0; g < kGroups; ++g) {
-    const std::string group = "G" + std::to_string(g);
-    ppd += "*OpenGroup: " + group + "/Group " + std::to_string(g) + "\n";
-    for (int o = 0; o < kOptions; ++o) {
-      const std::string name = "VQMany" + std::to_string(g * kOptions + o);
-      ppd += "*OpenUI *" + name + "/" + name + ": PickOne\n*Default" + name + ": None\n*" + name +
-             " None/None: \"\"\n*" + name + " On/On: \"\"\n*CloseUI: *" + name + "\n";
-      expected << QString::fromStdString(group + ":" + name);
-    }
-    ppd += "*CloseGroup: " + group + "\n";
-  }
+  for (int g = 0; g < kGroups; ++g)
+    for (int o = 0; o < kOptions; ++o)
+      expected << QString("G%1:VQMany%2").arg(g).arg(g * kOptions + o);
   ppd += "*UIConstraints: *VQMany0 On *VQMany89 On\n";
   folder_.Write("many.ppd", ppd, 0644);
   auto dialog = Open(folder_.path() / "many.ppd", {{"VQMany89", "On"}});
@@ -241,6 +257,152 @@ TEST_F(DialogWindow, OtherOptionsOfALargePpdAreBuiltWhileIdleInThePpdsOrder) {
   }
   EXPECT_EQ(Option(*dialog, "VQMany45")->currentData().toString(), "None");
   EXPECT_FALSE(WarningShown(*dialog, Option(*dialog, "VQMany45")));
+}
+
+// "Other options" opened before any row was built makes every row while its page is shown: twice
+// the options must cost about twice the time, not four times. The ratio is printed, not timed.
+TEST_F(DialogWindow, OtherOptionsOpenedAtOnceCostTimeInProportionToTheOptions) {
+  // One group: every row of its form is laid out again when a row is shown on a visible page.
+  auto openAtOnce = [&](int options) {
+    folder_.Write("big.ppd", ManyOptionsPpd(1, options), 0644);
+    auto dialog = Open(folder_.path() / "big.ppd", {});
+    QElapsedTimer timer;
+    timer.start();
+    OpenOtherOptions(*dialog);
+    QApplication::processEvents();
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    EXPECT_TRUE(dialog->otherOptionsBuilt());
+    const QString last = QString("VQMany%1").arg(options - 1);
+    EXPECT_TRUE(Option(*dialog, last) && Option(*dialog, last)->isVisible()) << "rows are shown";
+    return seconds;
+  };
+  openAtOnce(100);  // warms the caches
+  const double once = openAtOnce(600), twice = openAtOnce(1200);
+  std::printf(
+      "\"Other options\" opened at once: 600 options %.3f s, 1200 options %.3f s, "
+      "ratio %.2f\n",
+      once, twice, twice / once);
+}
+
+// The first sheet of the document is drawn in the dialog once it is on the screen, and drawn
+// again for the turn, the pages per sheet and the page range; a document poppler cannot read
+// says so in words, not as an error.
+TEST_F(DialogWindow, ThePreviewFollowsTurnPagesPerSheetAndRange) {
+  const QString pdf = QString::fromStdString(folder_.path() / "colours.pdf");
+  {
+    QPdfWriter writer(pdf);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    QPainter painter(&writer);
+    const QList<QColor> colours = {Qt::red, Qt::green, Qt::blue};
+    for (int i = 0; i < colours.size(); ++i) {
+      if (i) writer.newPage();
+      painter.fillRect(QRect(QPoint(0, 0), painter.viewport().size()), colours[i]);
+    }
+  }
+  folder_.Write("notes.txt", "plain text\n", 0644);
+  auto open = [&](const QString& document) {
+    DialogSetup setup;
+    setup.ppdFile = VQ_DIALOG_FIXTURES "/dialog-test.ppd";
+    setup.documents = {document.toStdString()};
+    auto dialog = std::make_unique<PrintDialog>(setup, LoadPlugins(PluginFolders()).plugins,
+                                                [](const std::string&) {});
+    dialog->show();
+    return dialog;
+  };
+  auto dialog = open(pdf);
+  auto* view = dialog->findChild<QLabel*>("documentPreview");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !view->pixmap().isNull(); }));
+  // The colour at a point of the sheet given in fractions of its width and height.
+  auto colour = [&](double x, double y) {
+    const QImage image = view->pixmap().toImage();
+    return image.pixelColor(int(x * (image.width() - 1)), int(y * (image.height() - 1)));
+  };
+  auto choose = [&](const char* combo, int index) {
+    dialog->findChild<QComboBox*>(combo)->setCurrentIndex(index);
+  };
+  EXPECT_LT(view->pixmap().width(), view->pixmap().height()) << "an A4 sheet upright";
+  EXPECT_EQ(colour(0.5, 0.5), QColor(Qt::red));
+
+  choose("orientationCombo", 2);  // Landscape
+  EXPECT_GT(view->pixmap().width(), view->pixmap().height());
+  choose("numberUpCombo", 1);  // 2 pages per sheet, side by side on the wide sheet
+  EXPECT_EQ(colour(0.25, 0.5), QColor(Qt::red));
+  EXPECT_EQ(colour(0.75, 0.5), QColor(Qt::green));
+  dialog->findChild<QLineEdit*>("pageRangeEdit")->setText("2-3");
+  EXPECT_EQ(colour(0.25, 0.5), QColor(Qt::green));
+  EXPECT_EQ(colour(0.75, 0.5), QColor(Qt::blue));
+  choose("pageSetCombo", 2);  // even sheets: pages 2 and 3 make one sheet only
+  EXPECT_TRUE(view->pixmap().isNull());
+  EXPECT_EQ(view->text(), "No page is printed with these settings.");
+
+  dialog = open(QString::fromStdString(folder_.path() / "notes.txt"));
+  view = dialog->findChild<QLabel*>("documentPreview");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !view->text().isEmpty(); }));
+  EXPECT_EQ(view->text(), "No preview: the document is not a PDF file. It prints all the same.");
+}
+
+// Pages per sheet, page order, odd or even and scaling are on the General tab and reach the
+// job; an option the PPD has itself is left to "Other options".
+TEST_F(DialogWindow, PageLayoutSettingsReachTheJobUnlessThePpdHasThem) {
+  auto dialog = Open(VQ_DIALOG_FIXTURES "/dialog-test.ppd", {{"number-up", "4"}});
+  EXPECT_EQ(dialog->findChild<QComboBox*>("numberUpCombo")->currentText(), "4 pages per sheet");
+  dialog->findChild<QCheckBox*>("reverseOrderCheck")->setChecked(true);
+  dialog->findChild<QComboBox*>("pageSetCombo")->setCurrentIndex(1);
+  dialog->findChild<QCheckBox*>("fitToPageCheck")->setChecked(true);
+  dialog->tabs()->setCurrentIndex(dialog->tabs()->count() - 1);  // the summary reads the tab
+  EXPECT_EQ(JobOption(*dialog, "number-up"), "4");
+  EXPECT_EQ(JobOption(*dialog, "outputorder"), "reverse");
+  EXPECT_EQ(JobOption(*dialog, "page-set"), "odd");
+  EXPECT_EQ(JobOption(*dialog, "fit-to-page"), "true");
+  const auto* general = dialog->findChild<QTreeWidget*>("summaryTree")->topLevelItem(0);
+  QStringList lines;
+  for (int i = 0; i < general->childCount(); ++i)
+    lines << general->child(i)->text(0) + "=" + general->child(i)->text(1);
+  EXPECT_TRUE(lines.contains("Pages per sheet=4")) << lines.join(", ").toStdString();
+  EXPECT_TRUE(lines.contains("Only print=Odd sheets only")) << lines.join(", ").toStdString();
+
+  std::ifstream in(VQ_DIALOG_FIXTURES "/dialog-test.ppd");
+  folder_.Write("order.ppd",
+                std::string{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()} +
+                    "*OpenUI *OutputOrder/Output Order: PickOne\n*DefaultOutputOrder: Normal\n"
+                    "*OutputOrder Normal/Normal: \"\"\n*OutputOrder Reverse/Reverse: \"\"\n"
+                    "*CloseUI: *OutputOrder\n",
+                0644);
+  dialog.reset();  // its plug-ins are unloaded before Open copies them again
+  dialog = Open(folder_.path() / "order.ppd", {});
+  EXPECT_TRUE(dialog->findChild<QCheckBox*>("reverseOrderCheck")->isHidden());
+  EXPECT_FALSE(dialog->findChild<QComboBox*>("numberUpCombo")->isHidden());
+  OpenOtherOptions(*dialog);
+  EXPECT_TRUE(Option(*dialog, "OutputOrder")) << "the PPD's own option is on \"Other options\"";
+}
+
+// At 14 points, in English and in Japanese, the dialog fits a 1024x768 screen at 1.5 times
+// scaling (683x512 points less a title bar), even on a PPD with a long path.
+TEST_F(DialogWindow, FitsASmallScreenAtALargeFont) {
+  const QFont font = QApplication::font();
+  QFont large = font;
+  large.setPointSize(14);
+  QApplication::setFont(large);
+  const std::string folder = folder_.path() / std::string(180, 'p');
+  std::filesystem::create_directory(folder);
+  std::filesystem::copy_file(VQ_DIALOG_FIXTURES "/dialog-test.ppd", folder + "/printer.ppd");
+  ::setenv("VELMORA_PDFDRIVER_BUNDLES", VQ_SOURCE_DIR "/dialog/bundle", 1);
+  for (const char* language : {"C", "ja_JP.UTF-8"}) {
+    ::setenv("LC_ALL", language, 1);
+    BundleTranslator translator;
+    QApplication::installTranslator(&translator);
+    auto dialog = Open(folder + "/printer.ppd", {});
+    QApplication::removeTranslator(&translator);
+    QApplication::processEvents();
+    // The size it asks for, so that no field is squeezed below its text.
+    const QSize size = dialog->sizeHint().expandedTo(dialog->size());
+    EXPECT_LE(size.width(), 1024 * 2 / 3) << language;
+    EXPECT_LE(size.height(), 768 * 2 / 3 - 32) << language;
+    std::printf("%s at 14 pt: %dx%d\n", language, size.width(), size.height());
+  }
+  ::unsetenv("LC_ALL");
+  ::unsetenv("VELMORA_PDFDRIVER_BUNDLES");
+  QApplication::setFont(font);
 }
 
 // Preview and "Save job file" run the filter named by VELMORA_JOBFILTER; this one writes a
@@ -343,18 +505,23 @@ TEST_F(DialogWindow, SpeaksJapaneseFromItsStringTable) {
   const auto japanese = bundle::ParseStringsTable(
       std::string{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
   std::vector<std::string> missing;
-  const std::regex code(R"re(\btr\("((?:[^"\\]|\\.)*)"\))re"), ui(R"(<string>([^<]+)</string>)");
+  // A text may be split into literals over several lines: tr("..." "...").
+  const std::regex code(R"re(\btr\(((?:\s*"(?:[^"\\]|\\.)*")+)\s*\))re"),
+      literal(R"re("((?:[^"\\]|\\.)*)")re"), ui(R"(<string>([^<]+)</string>)");
   for (const char* source : {"/dialog/src/print_dialog.cpp", "/dialog/ui/PrintDialog.ui",
                              "/dialog/ui/SavePresetDialog.ui"}) {
     std::ifstream file(std::string(VQ_SOURCE_DIR) + source);
     const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     const bool isUi = std::string_view(source).ends_with(".ui");
     for (std::sregex_iterator m(text.begin(), text.end(), isUi ? ui : code), end; m != end; ++m) {
-      std::string key = (*m)[1];
-      if (isUi)
-        key = std::regex_replace(key, std::regex("&amp;"), "&");
-      else
-        key = std::regex_replace(key, std::regex(R"(\\(.))"), "$1");
+      std::string key;
+      if (isUi) {
+        key = std::regex_replace((*m)[1].str(), std::regex("&amp;"), "&");
+      } else {
+        const std::string literals = (*m)[1];
+        for (std::sregex_iterator l(literals.begin(), literals.end(), literal); l != end; ++l)
+          key += std::regex_replace((*l)[1].str(), std::regex(R"(\\(.))"), "$1");
+      }
       if (!japanese.count(key)) missing.push_back(key);
     }
   }
@@ -371,6 +538,9 @@ TEST_F(DialogWindow, SpeaksJapaneseFromItsStringTable) {
   ::unsetenv("VELMORA_PDFDRIVER_BUNDLES");
   EXPECT_EQ(TabTitles(*dialog), (QStringList{"一般", "Test Panel", "その他のオプション", "概要"}));
   EXPECT_EQ(dialog->printButton()->text(), "プリント(&P)");
+  const auto* cancel =
+      dialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Cancel);
+  EXPECT_TRUE(cancel->text().startsWith("キャンセル")) << cancel->text().toStdString();
 }
 
 TEST_F(DialogWindow, EveryTabRendersToAPicture) {

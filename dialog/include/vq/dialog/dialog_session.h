@@ -17,6 +17,14 @@
 
 namespace vq::dialog {
 
+// Why a PPD that declares print-type or accounting settings has no panel for them.
+enum class AccountPanelAbsence {
+  kNone,          // the panel is there, or the PPD declares no such settings
+  kNotInstalled,  // no AccountPlugin.so was loaded
+  kTurnedOff,     // the PPD turns them off (VQXEnableAccounting or VQXEnablePrintType False)
+  kNotStarted,    // the plug-in made no panel for them; it logged why
+};
+
 enum class PrintStatus { kSubmitted, kRefused, kInvalid, kFailed };
 
 struct PrintOutcome {
@@ -50,6 +58,8 @@ class DialogSession {
   const OptionList& baseOptions() const { return base_; }
   // The PPD options every view of the dialog leaves to the "Other options" tab.
   std::vector<std::string> StandardOptionKeys() const;
+
+  AccountPanelAbsence AccountPanelMissing() const;
 
   // The job options a print would send now (after the panels saved).
   OptionList JobOptions() const;
@@ -86,6 +96,7 @@ class DialogSession {
   OptionList base_;
   std::string rememberedFile_;
   DialogHost::Log log_;
+  bool accountPluginLoaded_ = false;
 };
 
 }  // namespace vq::dialog

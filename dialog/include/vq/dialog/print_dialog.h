@@ -3,8 +3,9 @@
 // panels and the General tab leave out, and a summary. It shows a DialogSession and prints
 // through it; the session is rebuilt whenever another destination is chosen.
 //
-// A large PPD has hundreds of options: "Other options" is built after the first frame, a slice
-// of rows at a time while the event loop is idle, and at once when its tab is shown first.
+// A large PPD has thousands of options: "Other options" is built after the first frame, a slice
+// of rows at a time while the event loop is idle, and at once when its tab is shown first. The
+// document's preview is also made after the first frame.
 #pragma once
 
 #include <QDialog>
@@ -19,11 +20,14 @@
 
 #include "vq/dialog/destinations.h"
 #include "vq/dialog/dialog_session.h"
+#include "vq/dialog/document_preview.h"
 #include "vq/dialog/plugin_loader.h"
 #include "vq/ui/qt.h"
 
+class QAction;
 class QComboBox;
 class QEvent;
+class QShowEvent;
 class QFormLayout;
 class QHBoxLayout;
 class QLabel;
@@ -95,6 +99,8 @@ class PrintDialog : public QDialog {
 
  protected:
   bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   struct OptionRow {
@@ -106,6 +112,10 @@ class PrintDialog : public QDialog {
   void showSession();
   void clearSession();
   void buildGeneralTab(const std::vector<PpdGroupInfo>& groups);
+  // The printer's description, state and location, and what the user should know first.
+  void showDestinationState();
+  // Draws the first sheet of the document as the General tab's settings lay it out.
+  void refreshPreview();
   // Empties "Other options" and lists the groups and options it is to show.
   void resetOtherOptionsTab(std::vector<PpdGroupInfo> groups);
   // Adds up to `limit` rows to "Other options", in the PPD's order.
@@ -144,9 +154,9 @@ class PrintDialog : public QDialog {
   std::map<std::string, QString> conflictTips_;
   QPixmap warningPixmap_;
   QPushButton* printButton_ = nullptr;
-  QPushButton* saveFileButton_ = nullptr;
-  QPushButton* previewButton_ = nullptr;
-  QPushButton* presetButton_ = nullptr;
+  QAction* saveFileAction_ = nullptr;  // in the Save button's menu
+  QAction* presetAction_ = nullptr;
+  std::unique_ptr<DocumentPreview> preview_;  // opened after the first frame
   AlertPresenter alert_;
   Opener opener_;
   std::string previewFolder_;  // private folder of this dialog's previews, made on first use
@@ -154,6 +164,7 @@ class PrintDialog : public QDialog {
   int lastJobId_ = 0;
   int current_ = -1;  // index of the shown destination in setup_.destinations
   bool updating_ = false;
+  bool sized_ = false;  // the first show has sized the window
 };
 
 }  // namespace vq::dialog
