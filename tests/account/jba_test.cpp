@@ -16,6 +16,7 @@
 #include "JBAInfoWindow.h"
 #include "JBAPDENT.h"
 #include "account_fixture.h"
+#include "listed_keys.h"
 #include "vq/prefs/prefs.h"
 #include "vq/ui/memory.h"
 
@@ -112,6 +113,7 @@ class JBAPanelTest : public ::testing::Test {
                  std::function<void(vq::host::PrintSettings&)> remembered = {}) {
     panels_.clear();
     panel_ = nullptr;
+    if (host_) vqsupport::ExpectListedJobOptionKeys(*host_->printSettings());
     host_ = std::make_unique<vq::host::TestHost>(toolkit_, env_.WritePPD(extra));
     if (remembered) remembered(*host_->printSettings());
     panels_ = factory_.PDEPanelsForType(vq::host::kPrintDialogPDEType, *host_);
@@ -137,6 +139,10 @@ class JBAPanelTest : public ::testing::Test {
     Type(UserWindow(), 3014, billingPassword);
     window->SycValueFromUI();
     window->SetValueFromUIToControl();
+  }
+
+  void TearDown() override {
+    if (host_) vqsupport::ExpectListedJobOptionKeys(*host_->printSettings());
   }
 
   AccountEnvironment env_;

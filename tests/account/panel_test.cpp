@@ -14,6 +14,7 @@
 #include "PrintTypeText.h"
 #include "PrintTypeWindows.h"
 #include "account_fixture.h"
+#include "listed_keys.h"
 #include "vq/ui/memory.h"
 
 namespace accounttest {
@@ -33,6 +34,7 @@ class AccountPanelTest : public ::testing::Test {
  protected:
   // A host on a PPD of the base lines plus `extra`.
   vq::host::TestHost& Host(const std::string& extra) {
+    if (host_) vqsupport::ExpectListedJobOptionKeys(*host_->printSettings());
     host_ = std::make_unique<vq::host::TestHost>(toolkit_, env_.WritePPD(extra));
     EXPECT_TRUE(host_->hasPPD());
     return *host_;
@@ -54,6 +56,10 @@ class AccountPanelTest : public ::testing::Test {
     for (int i = 0; i < List().itemCount(); ++i)
       items.push_back(List().itemObject(i) + (List().isItemEnabled(i) ? "" : " (off)"));
     return items;
+  }
+
+  void TearDown() override {
+    if (host_) vqsupport::ExpectListedJobOptionKeys(*host_->printSettings());
   }
 
   AccountEnvironment env_;

@@ -15,6 +15,7 @@
 #include "output.h"
 #include "print_options.h"
 #include "utility_function_filter.h"
+#include "vq/joboptions.h"
 #include "vq/text.h"
 
 namespace jobfilter {
@@ -108,7 +109,7 @@ TEST(TicketValues, NumericEscapeDecoding) {
       {"/47/44/39/92", "/,'\\"},
       {"/65/99999999999999999999", "A"},
   };
-  for (const auto& c : cases) EXPECT_EQ(numstrtochar(c.in), c.out) << c.in;
+  for (const auto& c : cases) EXPECT_EQ(vq::joboptions::DecodeTicketText(c.in), c.out) << c.in;
 }
 
 TEST(DocumentNames, ValidationTables) {
@@ -266,7 +267,7 @@ PrintOptions Gather(std::string options, const std::string& ppdPath) {
   char* argv[] = {queue.data(),  id.data(),      user.data(), title.data(),
                   copies.data(), options.data(), nullptr};
   PrintOptions record;
-  EXPECT_EQ(GetPrintOptions(argv, record, vq::config::DriverConfig{}), 1);
+  EXPECT_EQ(GetPrintOptions(6, argv, record, vq::config::DriverConfig{}), 1);
   return record;
 }
 

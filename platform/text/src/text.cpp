@@ -241,12 +241,22 @@ std::string FirstUtf16Units(std::string_view utf8, std::size_t count) {
   return Utf16ToUtf8Lenient(std::u16string_view(*units).substr(0, count));
 }
 
-std::string CutAtUtf8Boundary(std::string_view text, std::size_t maxBytes) {
-  if (text.size() <= maxBytes) return std::string(text);
+std::size_t Utf8CutLength(std::string_view text, std::size_t maxBytes) {
+  if (text.size() <= maxBytes) return text.size();
   std::size_t cut = maxBytes;
   // Step back over continuation bytes to the start of the character that does not fit.
   while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-  return std::string(text.substr(0, cut));
+  return cut;
+}
+
+std::string CutAtUtf8Boundary(std::string_view text, std::size_t maxBytes) {
+  return std::string(text.substr(0, Utf8CutLength(text, maxBytes)));
+}
+
+std::size_t Utf8CharLength(std::string_view text) {
+  if (text.empty()) return 0;
+  std::size_t end = 0;
+  return DecodeOne(text, end) < 0 ? 0 : end;
 }
 
 std::optional<std::string> Convert(std::string_view bytes, const char* from, const char* to) {
