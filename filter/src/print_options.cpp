@@ -22,6 +22,13 @@ struct PpdCloser {
 // The value of an option, or nullptr when it is absent.
 const char* Option(const ReadContext& ctx, const char* key) { return ctx.options->Get(key); }
 
+// A text option as the panels wrote it, decoded from its first 1023 bytes; "" when absent.
+std::string DecodedOption(const ReadContext& ctx, const char* key) {
+  const char* value = Option(ctx, key);
+  if (value == nullptr) return {};
+  return vq::joboptions::DecodeTicketText(std::string_view(value).substr(0, 1023));
+}
+
 // Passwords decrypted from storage are at most 239 bytes: a ciphertext of at most 240 bytes.
 constexpr std::size_t kMaxStoredPassword = 239;
 
@@ -48,22 +55,14 @@ constexpr TicketRow<B> Password(const char* key, std::string B::*field) {
 }
 
 // Print type. Rows marked (U) in the UTF-8 variant re-encode with the UTF-8 rule.
-const TicketRow<PT> PrintTypeticketData[] = {
-    Int(VQ_JOB_OPTION_KEY("PrintTypeTicketKey"), &PT::PrintTypeTicketKey),
-    Text(VQ_JOB_OPTION_KEY("PrintTypeUserNameTicketKey"), &PT::PrintTypeUserNameTicketKey, 73),
-    Text(VQ_JOB_OPTION_KEY("PrintTypePasswordTicketKey"), &PT::PrintTypePasswordTicketKey, 2048),
-    Int(VQ_JOB_OPTION_KEY("DocumentNameTypeTicketKey"), &PT::DocumentNameTypeTicketKey),
-    Text(VQ_JOB_OPTION_KEY("DocumentNameTicketKey"), &PT::DocumentNameTicketKey, 193),
-    Text(VQ_JOB_OPTION_KEY("DelayPrintTicketKey"), &PT::DelayPrintTicketKey, 17),
-};
-const TicketRow<PT> PrintTypeticketDataForUTF8[] = {
-    Int(VQ_JOB_OPTION_KEY("PrintTypeTicketKey"), &PT::PrintTypeTicketKey),
-    Utf8(VQ_JOB_OPTION_KEY("PrintTypeUserNameTicketKey"), &PT::PrintTypeUserNameTicketKey, 73),
-    Text(VQ_JOB_OPTION_KEY("PrintTypePasswordTicketKey"), &PT::PrintTypePasswordTicketKey, 2048),
-    Int(VQ_JOB_OPTION_KEY("DocumentNameTypeTicketKey"), &PT::DocumentNameTypeTicketKey),
-    Utf8(VQ_JOB_OPTION_KEY("DocumentNameTicketKey"), &PT::DocumentNameTicketKey, 193),
-    Text(VQ_JOB_OPTION_KEY("DelayPrintTicketKey"), &PT::DelayPrintTicketKey, 17),
-};
+#define VQ_PRINT_TYPE_ROWS(U)                                                                  \
+  Int(VQ_JOB_OPTION_KEY("PrintTypeTicketKey"), &PT::PrintTypeTicketKey),                       \
+      U(VQ_JOB_OPTION_KEY("PrintTypeUserNameTicketKey"), &PT::PrintTypeUserNameTicketKey, 73), \
+      Text(VQ_JOB_OPTION_KEY("PrintTypePasswordTicketKey"), &PT::PrintTypePasswordTicketKey,   \
+           2048),                                                                              \
+      Int(VQ_JOB_OPTION_KEY("DocumentNameTypeTicketKey"), &PT::DocumentNameTypeTicketKey),     \
+      U(VQ_JOB_OPTION_KEY("DocumentNameTicketKey"), &PT::DocumentNameTicketKey, 193),          \
+      Text(VQ_JOB_OPTION_KEY("DelayPrintTicketKey"), &PT::DelayPrintTicketKey, 17)
 
 // Authentication and accounting, common part then administrator part; (U) rows as above.
 #define VQ_JBA_COMMON_ROWS(U)                                                                      \
@@ -114,11 +113,14 @@ constexpr TicketRow<B> PlainU(const char* key, std::string B::*field, std::size_
   return Text(key, field, width);
 }
 
+const TicketRow<PT> PrintTypeticketData[] = {VQ_PRINT_TYPE_ROWS(PlainU)};
+const TicketRow<PT> PrintTypeticketDataForUTF8[] = {VQ_PRINT_TYPE_ROWS(Utf8)};
 const TicketRow<JBA> JBAticketDataCommon[] = {VQ_JBA_COMMON_ROWS(PlainU)};
 const TicketRow<JBA> JBAticketDataAdmin[] = {VQ_JBA_ADMIN_ROWS(PlainU)};
 const TicketRow<JBA> JBAticketDataCommonForUTF8[] = {VQ_JBA_COMMON_ROWS(Utf8)};
 const TicketRow<JBA> JBAticketDataAdminForUTF8[] = {VQ_JBA_ADMIN_ROWS(Utf8)};
 
+#undef VQ_PRINT_TYPE_ROWS
 #undef VQ_JBA_COMMON_ROWS
 #undef VQ_JBA_ADMIN_ROWS
 
@@ -226,22 +228,13 @@ void GetTicketInteger(const ReadContext& ctx, const char* key, std::string*, std
 
 void GetTicketStringConvertedToPrtLang(const ReadContext& ctx, const char* key, std::string* text,
                                        std::int32_t*, std::size_t width) {
-  text->clear();
-  const char* value = Option(ctx, key);
-  if (value == nullptr) return;
-  const std::string decoded =
-      vq::joboptions::DecodeTicketText(std::string_view(value).substr(0, 1023));
-  *text = decoded.substr(0, width);
+  *text = DecodedOption(ctx, key).substr(0, width);
 }
 
 void GetTicketStringConvertedToPrtLangForUTF8(const ReadContext& ctx, const char* key,
                                               std::string* text, std::int32_t*, std::size_t width) {
-  text->clear();
   const char* value = Option(ctx, key);
-  if (value == nullptr) return;
-  const std::string decoded =
-      vq::joboptions::DecodeTicketText(std::string_view(value).substr(0, 1023));
-  *text = ConvertUTF8ToEncodingForUTF8(decoded, width);
+  *text = value ? ConvertUTF8ToEncodingForUTF8(DecodedOption(ctx, key), width) : std::string();
 }
 
 void GetTicketPasswordStringConvertedToEncryption(const ReadContext& ctx, const char* key,

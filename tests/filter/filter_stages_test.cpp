@@ -15,7 +15,6 @@
 #include "output.h"
 #include "print_options.h"
 #include "utility_function_filter.h"
-#include "vq/joboptions.h"
 #include "vq/text.h"
 
 namespace jobfilter {
@@ -92,24 +91,6 @@ TEST(Encoding, KanaHeldBackForACombiningMarkIsNotLost) {
   EXPECT_EQ(vq::text::Convert("\xE3\x81\x8B", "UTF-8", "SHIFT_JISX0213"), "\x82\xA9");
   EXPECT_EQ(vq::text::Convert("a\xE3\x81\x8B", "UTF-8", "SHIFT_JISX0213"), "a\x82\xA9");
   EXPECT_EQ(vq::text::Convert("", "UTF-8", "SHIFT_JISX0213"), "");
-}
-
-TEST(TicketValues, NumericEscapeDecoding) {
-  struct Case {
-    std::string in, out;
-  } cases[] = {
-      {"/81/49", "Q1"},
-      {"/65/66", "AB"},
-      {"plain", "plain"},
-      {"/", "/"},
-      {"/65//66", "A"},
-      {"/65/x/66", "A"},
-      {"/300", ""},
-      {"/-191", "A"},
-      {"/47/44/39/92", "/,'\\"},
-      {"/65/99999999999999999999", "A"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(vq::joboptions::DecodeTicketText(c.in), c.out) << c.in;
 }
 
 TEST(DocumentNames, ValidationTables) {

@@ -171,15 +171,17 @@ TEST(TicketText, EncodedTextDecodesToItself) {
   EXPECT_EQ(vqpde::EncodeTicketText("Q1,"), "/81/49/44");
 }
 
+// A group that is no byte (empty, not a number, 0, 256 or more) ends the text; a negative number
+// gives its low eight bits; "/" alone and text without a leading slash are no escape.
 TEST(TicketText, DecodingStopsAtTheFirstGroupThatIsNoByte) {
-  const struct {
-    std::string in, out;
-  } cases[] = {
-      {"/65/66/67", "ABC"}, {"/72/256/73", "H"}, {"/", "/"},
-      {"/65//66", "A"},     {"/65/x/66", "A"},   {"/300", ""},
-      {"/-191", "A"},       {"/0/65", ""},       {"/65/99999999999999999999", "A"},
+  const std::vector<std::pair<std::string, std::string>> decoded = {
+      {"/81/49", "Q1"},  {"/65/66/67", "ABC"}, {"/72/256/73", "H"},
+      {"/300", ""},      {"/0/65", ""},        {"/65//66", "A"},
+      {"/65/x/66", "A"}, {"/-191", "A"},       {"/65/99999999999999999999", "A"},
+      {"/", "/"},        {"plain", "plain"},   {"/47/44/39/92", "/,'\\"},
   };
-  for (const auto& c : cases) EXPECT_EQ(jo::DecodeTicketText(c.in), c.out) << c.in;
+  for (const auto& [stored, text] : decoded)
+    EXPECT_EQ(jo::DecodeTicketText(stored), text) << stored;
 }
 
 }  // namespace
