@@ -16,7 +16,6 @@
 #include "JBAInfoWindow.h"
 #include "JBAPDENT.h"
 #include "account_fixture.h"
-#include "listed_keys.h"
 #include "vq/prefs/prefs.h"
 #include "vq/ui/memory.h"
 
@@ -105,7 +104,7 @@ std::string SelectID(const std::string& choice) {
          "*VQSelectID\n";
 }
 
-class JBAPanelTest : public ::testing::Test {
+class JBAPanelTest : public AccountHostTest {
  protected:
   // `remembered` edits the print settings before the panel reads them, as a user editing his own
   // saved settings would.
@@ -113,8 +112,7 @@ class JBAPanelTest : public ::testing::Test {
                  std::function<void(vq::host::PrintSettings&)> remembered = {}) {
     panels_.clear();
     panel_ = nullptr;
-    if (host_) vqsupport::ExpectListedJobOptionKeys(*host_->printSettings());
-    host_ = std::make_unique<vq::host::TestHost>(toolkit_, env_.WritePPD(extra));
+    NewHost(extra);
     if (remembered) remembered(*host_->printSettings());
     panels_ = factory_.PDEPanelsForType(vq::host::kPrintDialogPDEType, *host_);
     if (panels_.empty()) return nullptr;
@@ -141,14 +139,6 @@ class JBAPanelTest : public ::testing::Test {
     window->SetValueFromUIToControl();
   }
 
-  void TearDown() override {
-    if (host_) vqsupport::ExpectListedJobOptionKeys(*host_->printSettings());
-  }
-
-  AccountEnvironment env_;
-  MemoryToolkit toolkit_;
-  PrintAccountPDENTPlugIn factory_;
-  std::unique_ptr<vq::host::TestHost> host_;
   std::vector<std::unique_ptr<vq::host::PrintPanel>> panels_;
   JBAPDENT* panel_ = nullptr;
 };
