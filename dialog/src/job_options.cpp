@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <map>
 
+#include "vq/joboptions.h"
+
 namespace vq::dialog {
 
 namespace {
@@ -33,17 +35,7 @@ std::string MarkedCustomPaper(const PpdModel& ppd) {
 bool IsRememberedKey(std::string_view key) { return key.ends_with("Reference"); }
 
 const std::vector<std::string>& CredentialKeys() {
-  static const std::vector<std::string> keys = [] {
-    const std::string prefix = "com.velmora.rk.jt.printsettings.pdf.ww.";
-    std::vector<std::string> list;
-    for (const char* name :
-         {"PrintTypePasswordTicketKey", "PrintTypeMBNPasswordTicketKey",
-          "JBAUserPasswordTextEditTicket", "JBAStoragePasswordTextEditTicket",
-          "JBAInputUserPasswordTextEditTicket", "JBAInputStoragePasswordTextEditTicket",
-          "JBAAdminUserPasswordTextEditTicket", "JBAAdminStoragePasswordTextEditTicket"})
-      list.push_back(prefix + name);
-    return list;
-  }();
+  static const std::vector<std::string> keys = vq::joboptions::SecretJobKeys();
   return keys;
 }
 

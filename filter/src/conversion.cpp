@@ -143,8 +143,8 @@ int RemoveOrientation(const char* options, std::string& newOptions) {
   return 0;
 }
 
-int PrepFormat(char* argv[], const vq::config::DriverConfig& config, std::string& converterPath,
-               std::string& newOptions) {
+int PrepFormat(const JobArguments& job, const vq::config::DriverConfig& config,
+               std::string& converterPath, std::string& newOptions) {
   const char* ppdPath = std::getenv("PPD");
   std::unique_ptr<ppd_file_t, PpdCloser> ppd(ppdPath ? ppdOpenFile(ppdPath) : nullptr);
   if (!ppd) {
@@ -168,14 +168,22 @@ int PrepFormat(char* argv[], const vq::config::DriverConfig& config, std::string
     Utlfputs("access bestFilterPath error\n", stderr);
     return -1;
   }
-  return RemoveOrientation(argv[5], newOptions);
+  return RemoveOrientation(job.options.c_str(), newOptions);
 }
 
-void ExecuteFilter(const std::string& converterPath, int argc, char* argv[],
+void ExecuteFilter(const std::string& converterPath, const JobArguments& job,
                    const std::string& newOptions, int mode) {
-  std::string options = mode == 1 ? newOptions : std::string(argv[5] ? argv[5] : "");
-  char* args[8] = {argv[0], argv[1], argv[2], argv[3], argv[4], options.data(), nullptr, nullptr};
-  if (argc >= 7) args[6] = argv[6];
+  // execv takes writable strings: the child's own copies.
+  std::string text[] = {job.program,
+                        job.jobId,
+                        job.user,
+                        job.title,
+                        job.copies,
+                        mode == 1 ? newOptions : job.options,
+                        job.file.value_or("")};
+  char* args[8] = {text[0].data(), text[1].data(), text[2].data(), text[3].data(),
+                   text[4].data(), text[5].data(), nullptr,        nullptr};
+  if (job.file) args[6] = text[6].data();
   ::execv(converterPath.c_str(), args);
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "job_arguments.h"
 #include "vq/config.h"
 
 namespace jobfilter {
@@ -26,12 +27,13 @@ std::string ChooseFilter(const std::string& source, const vq::config::DriverConf
 int RemoveOrientation(const char* options, std::string& newOptions);
 
 // Chooses the converter for the PPD named by $PPD and prepares its option string. Returns the
-// conversion mode (1: use `newOptions`, 0: use argv[5]) or -1 on failure (message written).
-int PrepFormat(char* argv[], const vq::config::DriverConfig& config, std::string& converterPath,
-               std::string& newOptions);
+// conversion mode (1: use `newOptions`, 0: use the job's option string) or -1 on failure (message
+// written).
+int PrepFormat(const JobArguments& job, const vq::config::DriverConfig& config,
+               std::string& converterPath, std::string& newOptions);
 
-// Replaces the process by the converter with the filter's arguments; returns only on failure.
-void ExecuteFilter(const std::string& converterPath, int argc, char* argv[],
+// Replaces the process by the converter with the job's arguments; returns only on failure.
+void ExecuteFilter(const std::string& converterPath, const JobArguments& job,
                    const std::string& newOptions, int mode);
 
 // Copies everything from `fd` into a new CUPS temporary file. When no file could be made, or it

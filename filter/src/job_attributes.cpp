@@ -79,7 +79,7 @@ JobOwnerInfo GetJobOwnerInfo(const PrintOptions& options) {
   return info;
 }
 
-int PutJACommand(char* argv[], const PrintOptions& options) {
+int PutJACommand(const PrintOptions& options) {
   const JobOwnerInfo owner = GetJobOwnerInfo(options);
   const std::string& o = owner.ownerID.empty() ? options.names.StdJBAUserName : owner.ownerID;
   std::string c = options.jba.JBAMacHostNameStringTicket;
@@ -87,7 +87,7 @@ int PutJACommand(char* argv[], const PrintOptions& options) {
 
   PutNamePair("CNAM", "UCNA", c, 255);
   PutNamePair("JOAU", "UJAU", o, 378);
-  if (argv[3] != nullptr && argv[3][0] != '\0') {
+  if (!options.job.title.empty()) {
     const std::string name = PJLSafeValue(options.names.PTStdDocumentName);
     MakePJLCommand("ATTR", "ACNA", name);
     MakePJLCommand("ATTR", "UACN",

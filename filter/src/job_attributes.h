@@ -25,6 +25,6 @@ JobOwnerInfo GetJobOwnerInfo(const PrintOptions& options);
 std::string DigestHex(std::string_view bytes);
 
 // Writes the attribute lines and the render-mode line; returns 1.
-int PutJACommand(char* argv[], const PrintOptions& options);
+int PutJACommand(const PrintOptions& options);
 
 }  // namespace jobfilter

@@ -61,24 +61,24 @@ int RunJobFilter(int argc, char* argv[]) {
   auto printoptions = std::make_unique<PrintOptions>();
   auto info = std::make_unique<PDFDocInfo>();
 
-  if (GetPrintOptions(argv, *printoptions, config) != 1) {
+  if (GetPrintOptions(argc, argv, *printoptions, config) != 1) {
     Utlfputs("Get Print Options fail\n", stderr);
     return 1;
   }
-  if (ProcessData(argc, argv, config, documentPath, *info) != 1) {
+  if (ProcessData(printoptions->job, config, documentPath, *info) != 1) {
     Utlfputs("Process Data fail\n", stderr);
     return 1;
   }
-  if (OutputXPJLCommand(argv, *printoptions) != 1) {
+  if (OutputXPJLCommand(*printoptions) != 1) {
     Utlfputs("output XPJL Command fail\n", stderr);
     return 1;
   }
-  if (OutputPrintTicketCommand(argv, *printoptions) != 1) {
+  if (OutputPrintTicketCommand(*printoptions) != 1) {
     Utlfputs("output Print Ticket Command fail\n", stderr);
     return 1;
   }
   if (!documentPath.empty()) WritePDFData(documentPath);
-  OutputXPJLTrailer(argv, *printoptions);
+  OutputXPJLTrailer(*printoptions);
   std::fflush(stdout);
 
   FinishJobCopy();

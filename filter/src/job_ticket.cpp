@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "output.h"
+#include "vq/text.h"
 
 namespace jobfilter {
 namespace {
@@ -18,33 +19,6 @@ constexpr std::string_view kT3 = "\t\t\t";
 constexpr std::string_view kT4 = "\t\t\t\t";
 constexpr std::string_view kT6 = "\t\t\t\t\t\t";
 constexpr std::string_view kSpaces16 = "                ";
-
-// Length of the well-formed UTF-8 sequence at the start of `s`, 0 when it is broken.
-std::size_t Utf8SequenceLength(std::string_view s) {
-  const auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-  const unsigned lead = b(0);
-  std::size_t n;
-  unsigned min2 = 0x80, max2 = 0xBF;
-  if (lead < 0x80) return 1;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    n = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    n = 3;
-    if (lead == 0xE0) min2 = 0xA0;  // no overlong forms
-    if (lead == 0xED) max2 = 0x9F;  // no surrogates
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    n = 4;
-    if (lead == 0xF0) min2 = 0x90;
-    if (lead == 0xF4) max2 = 0x8F;
-  } else {
-    return 0;
-  }
-  if (s.size() < n) return 0;
-  if (b(1) < min2 || b(1) > max2) return 0;
-  for (std::size_t i = 2; i < n; ++i)
-    if ((b(i) & 0xC0) != 0x80) return 0;
-  return n;
-}
 
 // Unicode's non-characters: U+FDD0 to U+FDEF and the last two code points of every plane. XML 1.0
 // forbids U+FFFE and U+FFFF and discourages the others; none of them is text.
@@ -99,7 +73,7 @@ std::vector<std::string> XmlPieces(std::string_view value) {
       ++i;
       continue;
     }
-    const std::size_t n = Utf8SequenceLength(value.substr(i));
+    const std::size_t n = vq::text::Utf8CharLength(value.substr(i));
     if (n == 0) {
       ++i;
       continue;
@@ -140,7 +114,7 @@ std::vector<std::string> Pieces(const std::string& text, std::string_view separa
   return out;
 }
 
-void JTOutPutJobDescription(char* argv[], const PrintOptions& options) {
+void JTOutPutJobDescription(const PrintOptions& options) {
   const auto& p = options.printType;
   const int T = p.PrintTypeTicketKey;
   if (T == 1) return;
@@ -149,7 +123,7 @@ void JTOutPutJobDescription(char* argv[], const PrintOptions& options) {
   else if (p.DocumentNameTypeTicketKey == 1)
     Element(kT2, "JobName", options.names.PTStdDocumentNameForUTF8);
   if (T == 4) {
-    Element(kT2, "RequestingUserName", argv[2] ? argv[2] : "");
+    Element(kT2, "RequestingUserName", options.job.user);
     return;
   }
   Element(kT2, "RequestingUserName", p.PrintTypeUserNameTicketKey);
@@ -381,12 +355,12 @@ std::string TicketElementLine(std::string_view indent, std::string_view tag,
   return line;
 }
 
-int OutputPrintTicketCommand(char* argv[], const PrintOptions& options) {
+int OutputPrintTicketCommand(const PrintOptions& options) {
   Line("", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
   Line("", "<PwgPrintJobTicket>");
   Line(kT1, "<JobDescription>");
   Line(kT2, "<OrvantaMode>5</OrvantaMode>");
-  JTOutPutJobDescription(argv, options);
+  JTOutPutJobDescription(options);
   Line(kT1, "</JobDescription>");
   Line(kT1, "<JobProcessing>");
   JTOutPutJobProcessing(options);
@@ -394,7 +368,7 @@ int OutputPrintTicketCommand(char* argv[], const PrintOptions& options) {
   Line(kT1, "<DocumentProcessing>");
   JTOutPutColorMode(options);
   JTOutPutOutputMode(options);
-  Element(kT2, "Copies", argv[4] ? argv[4] : "");
+  Element(kT2, "Copies", options.job.copies);
   JTOutPutCollate(options);
   JTOutPutSides(options);
   JTOutPutCoverFrontAndCoverBack(options);

@@ -19,6 +19,6 @@ std::string TicketElementLine(std::string_view indent, std::string_view tag,
                               std::string_view value);
 
 // Stage 4: writes the whole ticket; returns 1.
-int OutputPrintTicketCommand(char* argv[], const PrintOptions& options);
+int OutputPrintTicketCommand(const PrintOptions& options);
 
 }  // namespace jobfilter

@@ -45,23 +45,6 @@ const char* PrefixedOption(const PDFDocInfo& info, const char* name, int num_opt
   return cupsGetOption(key.c_str(), num_options, options);
 }
 
-class ParsedOptions {
- public:
-  explicit ParsedOptions(const char* text) {
-    if (text) count_ = cupsParseOptions(text, 0, &options_);
-  }
-  ~ParsedOptions() { cupsFreeOptions(count_, options_); }
-  ParsedOptions(const ParsedOptions&) = delete;
-  ParsedOptions& operator=(const ParsedOptions&) = delete;
-
-  int count() const { return count_; }
-  cups_option_t* options() const { return options_; }
-
- private:
-  int count_ = 0;
-  cups_option_t* options_ = nullptr;
-};
-
 // The bitmap of the image pages of one document: painted page by page while the output is
 // written, released as soon as the page is encoded.
 struct RasterCanvas {
@@ -233,8 +216,7 @@ int checkRasterMode(PDFDocInfo& info, int num_options, cups_option_t* options) {
   return 0;
 }
 
-int CheckIfNeedEdit(PDFDocInfo& info, int argc, char* argv[]) {
-  ParsedOptions options(argc > 5 ? argv[5] : nullptr);
+int CheckIfNeedEdit(PDFDocInfo& info, const CupsOptions& options) {
   // All four run, in this order, since each may change the record.
   const int copies = checkNumPages(info, options.count(), options.options());
   const int msi = checkMSIOrientation(info, options.count(), options.options());
@@ -243,12 +225,12 @@ int CheckIfNeedEdit(PDFDocInfo& info, int argc, char* argv[]) {
   return (msi || turn || raster) ? 1 : copies;
 }
 
-bool OptionsMayNeedEdit(int argc, char* argv[]) {
+bool OptionsMayNeedEdit(const CupsOptions& options) {
   // Turning and rasterizing depend on the options only; copy reduction asks for an edit only when
   // the document holds more pages than one set, which the largest possible document does.
   PDFDocInfo largest;
   largest.pageCount = largest.lastPage = INT32_MAX;
-  return CheckIfNeedEdit(largest, argc, argv) == 1;
+  return CheckIfNeedEdit(largest, options) == 1;
 }
 
 int setContextCTM(const PDFDocInfo& info) { return ((info.rotation % 360) + 360) % 360; }

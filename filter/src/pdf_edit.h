@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+#include "job_arguments.h"
+
 namespace vqpdf {
 class Document;
 class Writer;
@@ -38,12 +40,12 @@ void pdfDocInfo_init(PDFDocInfo& info, const std::string& pdfPath);
 // Releases the document and any output context.
 void pdfDocInfo_release(PDFDocInfo& info);
 
-// Runs the four checks on the job options (argv[5]) in their fixed order; 1 when editing is needed.
-int CheckIfNeedEdit(PDFDocInfo& info, int argc, char* argv[]);
+// Runs the four checks on the job's parsed options in their fixed order; 1 when editing is needed.
+int CheckIfNeedEdit(PDFDocInfo& info, const CupsOptions& options);
 
 // Whether the options could ask for an edit of some document, judged without one: when false,
 // CheckIfNeedEdit answers 0 for every document, so the document need not be opened at all.
-bool OptionsMayNeedEdit(int argc, char* argv[]);
+bool OptionsMayNeedEdit(const CupsOptions& options);
 
 // The four checks, each answering 1 when it asks for editing; they may change the record.
 // Copies already in the document: keeps one set (last page and step).

@@ -11,12 +11,12 @@ namespace {
 constexpr const char* kCommentPrefix = "@PJL COMMENT ";
 constexpr const char* kJobInfoBlock = "PRINTJOBINFO";
 
-void PutPJLCommand(char* argv[], const PrintOptions& options) {
+void PutPJLCommand(const PrintOptions& options) {
   Utlfputs(std::string(kUEL) + "@PJL SET STRINGCODESET=CP932\n@PJL JOB MODE=PRINTER\n", stdout);
   // MakeCommonComments
   PutPJLComment("begin");
   PutPJLComment("Version:4.00");
-  PutJACommand(argv, options);
+  PutJACommand(options);
   // PutEnterLanguage
   Utlfputs("@PJL ENTER LANGUAGE=PDF\n", stdout);
 }
@@ -59,13 +59,13 @@ void MakePJLCommand(std::string_view kind, std::string_view name, std::string_vi
   Utlfputs(line, stdout);
 }
 
-int OutputXPJLCommand(char* argv[], const PrintOptions& options) {
-  PutPJLCommand(argv, options);
+int OutputXPJLCommand(const PrintOptions& options) {
+  PutPJLCommand(options);
   return 1;
 }
 
 // OutputXPJLCommandTrailer
-void OutputXPJLTrailer(char* argv[], const PrintOptions& options) {
+void OutputXPJLTrailer(const PrintOptions& options) {
   const auto& f = options.features;
   const std::string prefix = std::string(kCommentPrefix) + kJobInfoBlock;
   Utlfputs(kUEL, stdout);
@@ -73,7 +73,7 @@ void OutputXPJLTrailer(char* argv[], const PrintOptions& options) {
   Utlfputs(prefix + " BEGIN\n", stdout);
   Utlfputs(prefix + " PDLTYPE=PDL[PDF]:VERSION[0]\n", stdout);
 
-  const std::string copies = argv[4] ? argv[4] : "";
+  const std::string& copies = options.job.copies;
   const bool collated = f.Collate == "true";
   MakePJLJobInfoCommand(kJobInfoBlock, "PAGECOPIES", collated ? "1" : copies);
   MakePJLJobInfoCommand(kJobInfoBlock, "JOBCOPIES", collated ? copies : "1");

@@ -25,8 +25,8 @@ void MakePJLJobInfoCommand(std::string_view block, std::string_view name, std::s
 void MakePJLCommand(std::string_view kind, std::string_view name, std::string_view value);
 
 // Stage 3: header, the two comments, the job-attribute block, the language switch.
-int OutputXPJLCommand(char* argv[], const PrintOptions& options);
+int OutputXPJLCommand(const PrintOptions& options);
 // Stage 6: the trailer, ending with "@PJL EOJ\n".
-void OutputXPJLTrailer(char* argv[], const PrintOptions& options);
+void OutputXPJLTrailer(const PrintOptions& options);
 
 }  // namespace jobfilter

@@ -20,8 +20,13 @@ struct PpdCloser {
 };
 
 // The value of an option, or nullptr when it is absent.
-const char* Option(const ReadContext& ctx, const char* key) {
-  return cupsGetOption(key, ctx.numOptions, ctx.options);
+const char* Option(const ReadContext& ctx, const char* key) { return ctx.options->Get(key); }
+
+// A text option as the panels wrote it, decoded from its first 1023 bytes; "" when absent.
+std::string DecodedOption(const ReadContext& ctx, const char* key) {
+  const char* value = Option(ctx, key);
+  if (value == nullptr) return {};
+  return vq::joboptions::DecodeTicketText(std::string_view(value).substr(0, 1023));
 }
 
 // Passwords decrypted from storage are at most 239 bytes: a ciphertext of at most 240 bytes.
@@ -50,62 +55,57 @@ constexpr TicketRow<B> Password(const char* key, std::string B::*field) {
 }
 
 // Print type. Rows marked (U) in the UTF-8 variant re-encode with the UTF-8 rule.
-const TicketRow<PT> PrintTypeticketData[] = {
-    Int(VQ_TICKET_KEY("PrintTypeTicketKey"), &PT::PrintTypeTicketKey),
-    Text(VQ_TICKET_KEY("PrintTypeUserNameTicketKey"), &PT::PrintTypeUserNameTicketKey, 73),
-    Text(VQ_TICKET_KEY("PrintTypePasswordTicketKey"), &PT::PrintTypePasswordTicketKey, 2048),
-    Int(VQ_TICKET_KEY("DocumentNameTypeTicketKey"), &PT::DocumentNameTypeTicketKey),
-    Text(VQ_TICKET_KEY("DocumentNameTicketKey"), &PT::DocumentNameTicketKey, 193),
-    Text(VQ_TICKET_KEY("DelayPrintTicketKey"), &PT::DelayPrintTicketKey, 17),
-};
-const TicketRow<PT> PrintTypeticketDataForUTF8[] = {
-    Int(VQ_TICKET_KEY("PrintTypeTicketKey"), &PT::PrintTypeTicketKey),
-    Utf8(VQ_TICKET_KEY("PrintTypeUserNameTicketKey"), &PT::PrintTypeUserNameTicketKey, 73),
-    Text(VQ_TICKET_KEY("PrintTypePasswordTicketKey"), &PT::PrintTypePasswordTicketKey, 2048),
-    Int(VQ_TICKET_KEY("DocumentNameTypeTicketKey"), &PT::DocumentNameTypeTicketKey),
-    Utf8(VQ_TICKET_KEY("DocumentNameTicketKey"), &PT::DocumentNameTicketKey, 193),
-    Text(VQ_TICKET_KEY("DelayPrintTicketKey"), &PT::DelayPrintTicketKey, 17),
-};
+#define VQ_PRINT_TYPE_ROWS(U)                                                                  \
+  Int(VQ_JOB_OPTION_KEY("PrintTypeTicketKey"), &PT::PrintTypeTicketKey),                       \
+      U(VQ_JOB_OPTION_KEY("PrintTypeUserNameTicketKey"), &PT::PrintTypeUserNameTicketKey, 73), \
+      Text(VQ_JOB_OPTION_KEY("PrintTypePasswordTicketKey"), &PT::PrintTypePasswordTicketKey,   \
+           2048),                                                                              \
+      Int(VQ_JOB_OPTION_KEY("DocumentNameTypeTicketKey"), &PT::DocumentNameTypeTicketKey),     \
+      U(VQ_JOB_OPTION_KEY("DocumentNameTicketKey"), &PT::DocumentNameTicketKey, 193),          \
+      Text(VQ_JOB_OPTION_KEY("DelayPrintTicketKey"), &PT::DelayPrintTicketKey, 17)
 
 // Authentication and accounting, common part then administrator part; (U) rows as above.
-#define VQ_JBA_COMMON_ROWS(U)                                                                    \
-  Text(VQ_TICKET_KEY("JBAMacHostNameStringTicket"), &JBA::JBAMacHostNameStringTicket, 33),       \
-      Int(VQ_TICKET_KEY("JBAManageTypeListTicketKey"), &JBA::JBAManageTypeListTicketKey),        \
-      Int(VQ_TICKET_KEY("JBAUserIDListCtrlTicket"), &JBA::JBAUserIDListCtrlTicket),              \
-      U(VQ_TICKET_KEY("JBAUserIDTextEditTicket"), &JBA::JBAUserIDTextEditTicket, 253),           \
-      Password(VQ_TICKET_KEY("JBAUserPasswordTextEditTicket"),                                   \
-               &JBA::JBAUserPasswordTextEditTicket),                                             \
-      Text(VQ_TICKET_KEY("JBADomainNameTextEditTicket"), &JBA::JBADomainNameTextEditTicket, 65), \
-      Text(VQ_TICKET_KEY("JBAAccountIDTextEditTicket"), &JBA::JBAAccountIDTextEditTicket, 33),   \
-      U(VQ_TICKET_KEY("JBAStorageIDTextEditTicket"), &JBA::JBAStorageIDTextEditTicket, 73),      \
-      Password(VQ_TICKET_KEY("JBAStoragePasswordTextEditTicket"),                                \
-               &JBA::JBAStoragePasswordTextEditTicket),                                          \
-      Int(VQ_TICKET_KEY("JBAUserInputRadioBtnTicket"), &JBA::JBAUserInputRadioBtnTicket),        \
-      Int(VQ_TICKET_KEY("JBAInputStrgRadioBtnTicketKey"), &JBA::JBAInputStrgRadioBtnTicketKey),  \
-      U(VQ_TICKET_KEY("JBAInputStorageIDTextEditTicket"), &JBA::JBAInputStorageIDTextEditTicket, \
-        73),                                                                                     \
-      Password(VQ_TICKET_KEY("JBAInputStoragePasswordTextEditTicket"),                           \
-               &JBA::JBAInputStoragePasswordTextEditTicket),                                     \
-      U(VQ_TICKET_KEY("JBAInputUserIDTextEditTicket"), &JBA::JBAInputUserIDTextEditTicket, 253), \
-      Password(VQ_TICKET_KEY("JBAInputUserPasswordTextEditTicket"),                              \
-               &JBA::JBAInputUserPasswordTextEditTicket),                                        \
-      Text(VQ_TICKET_KEY("JBAInputAccountIDTextEditTicket"),                                     \
-           &JBA::JBAInputAccountIDTextEditTicket, 33),                                           \
-      Text(VQ_TICKET_KEY("JBAInputDomainNameTextEditTicket"),                                    \
-           &JBA::JBAInputDomainNameTextEditTicket, 65),                                          \
-      Text(VQ_TICKET_KEY("JBALoginTextEditTicket"), &JBA::JBALoginTextEditTicket, 64)
+#define VQ_JBA_COMMON_ROWS(U)                                                                      \
+  Text(VQ_JOB_OPTION_KEY("JBAMacHostNameStringTicket"), &JBA::JBAMacHostNameStringTicket, 33),     \
+      Int(VQ_JOB_OPTION_KEY("JBAManageTypeListTicketKey"), &JBA::JBAManageTypeListTicketKey),      \
+      Int(VQ_JOB_OPTION_KEY("JBAUserIDListCtrlTicket"), &JBA::JBAUserIDListCtrlTicket),            \
+      U(VQ_JOB_OPTION_KEY("JBAUserIDTextEditTicket"), &JBA::JBAUserIDTextEditTicket, 253),         \
+      Password(VQ_JOB_OPTION_KEY("JBAUserPasswordTextEditTicket"),                                 \
+               &JBA::JBAUserPasswordTextEditTicket),                                               \
+      Text(VQ_JOB_OPTION_KEY("JBADomainNameTextEditTicket"), &JBA::JBADomainNameTextEditTicket,    \
+           65),                                                                                    \
+      Text(VQ_JOB_OPTION_KEY("JBAAccountIDTextEditTicket"), &JBA::JBAAccountIDTextEditTicket, 33), \
+      U(VQ_JOB_OPTION_KEY("JBAStorageIDTextEditTicket"), &JBA::JBAStorageIDTextEditTicket, 73),    \
+      Password(VQ_JOB_OPTION_KEY("JBAStoragePasswordTextEditTicket"),                              \
+               &JBA::JBAStoragePasswordTextEditTicket),                                            \
+      Int(VQ_JOB_OPTION_KEY("JBAUserInputRadioBtnTicket"), &JBA::JBAUserInputRadioBtnTicket),      \
+      Int(VQ_JOB_OPTION_KEY("JBAInputStrgRadioBtnTicketKey"),                                      \
+          &JBA::JBAInputStrgRadioBtnTicketKey),                                                    \
+      U(VQ_JOB_OPTION_KEY("JBAInputStorageIDTextEditTicket"),                                      \
+        &JBA::JBAInputStorageIDTextEditTicket, 73),                                                \
+      Password(VQ_JOB_OPTION_KEY("JBAInputStoragePasswordTextEditTicket"),                         \
+               &JBA::JBAInputStoragePasswordTextEditTicket),                                       \
+      U(VQ_JOB_OPTION_KEY("JBAInputUserIDTextEditTicket"), &JBA::JBAInputUserIDTextEditTicket,     \
+        253),                                                                                      \
+      Password(VQ_JOB_OPTION_KEY("JBAInputUserPasswordTextEditTicket"),                            \
+               &JBA::JBAInputUserPasswordTextEditTicket),                                          \
+      Text(VQ_JOB_OPTION_KEY("JBAInputAccountIDTextEditTicket"),                                   \
+           &JBA::JBAInputAccountIDTextEditTicket, 33),                                             \
+      Text(VQ_JOB_OPTION_KEY("JBAInputDomainNameTextEditTicket"),                                  \
+           &JBA::JBAInputDomainNameTextEditTicket, 65),                                            \
+      Text(VQ_JOB_OPTION_KEY("JBALoginTextEditTicket"), &JBA::JBALoginTextEditTicket, 64)
 
 #define VQ_JBA_ADMIN_ROWS(U)                                                                     \
-  U(VQ_TICKET_KEY("JBAAdminUserIDTextEditTicket"), &JBA::JBAAdminUserIDTextEditTicket, 253),     \
-      Text(VQ_TICKET_KEY("JBAAdminDomainNameTextEditTicket"),                                    \
+  U(VQ_JOB_OPTION_KEY("JBAAdminUserIDTextEditTicket"), &JBA::JBAAdminUserIDTextEditTicket, 253), \
+      Text(VQ_JOB_OPTION_KEY("JBAAdminDomainNameTextEditTicket"),                                \
            &JBA::JBAAdminDomainNameTextEditTicket, 65),                                          \
-      Password(VQ_TICKET_KEY("JBAAdminUserPasswordTextEditTicket"),                              \
+      Password(VQ_JOB_OPTION_KEY("JBAAdminUserPasswordTextEditTicket"),                          \
                &JBA::JBAAdminUserPasswordTextEditTicket),                                        \
-      Text(VQ_TICKET_KEY("JBAAdminAccountIDTextEditTicket"),                                     \
+      Text(VQ_JOB_OPTION_KEY("JBAAdminAccountIDTextEditTicket"),                                 \
            &JBA::JBAAdminAccountIDTextEditTicket, 33),                                           \
-      U(VQ_TICKET_KEY("JBAAdminStorageIDTextEditTicket"), &JBA::JBAAdminStorageIDTextEditTicket, \
-        73),                                                                                     \
-      Password(VQ_TICKET_KEY("JBAAdminStoragePasswordTextEditTicket"),                           \
+      U(VQ_JOB_OPTION_KEY("JBAAdminStorageIDTextEditTicket"),                                    \
+        &JBA::JBAAdminStorageIDTextEditTicket, 73),                                              \
+      Password(VQ_JOB_OPTION_KEY("JBAAdminStoragePasswordTextEditTicket"),                       \
                &JBA::JBAAdminStoragePasswordTextEditTicket)
 
 template <class B>
@@ -113,11 +113,14 @@ constexpr TicketRow<B> PlainU(const char* key, std::string B::*field, std::size_
   return Text(key, field, width);
 }
 
+const TicketRow<PT> PrintTypeticketData[] = {VQ_PRINT_TYPE_ROWS(PlainU)};
+const TicketRow<PT> PrintTypeticketDataForUTF8[] = {VQ_PRINT_TYPE_ROWS(Utf8)};
 const TicketRow<JBA> JBAticketDataCommon[] = {VQ_JBA_COMMON_ROWS(PlainU)};
 const TicketRow<JBA> JBAticketDataAdmin[] = {VQ_JBA_ADMIN_ROWS(PlainU)};
 const TicketRow<JBA> JBAticketDataCommonForUTF8[] = {VQ_JBA_COMMON_ROWS(Utf8)};
 const TicketRow<JBA> JBAticketDataAdminForUTF8[] = {VQ_JBA_ADMIN_ROWS(Utf8)};
 
+#undef VQ_PRINT_TYPE_ROWS
 #undef VQ_JBA_COMMON_ROWS
 #undef VQ_JBA_ADMIN_ROWS
 
@@ -140,19 +143,19 @@ const TicketRow<FB> FeaturesticketData[] = {
     Text("VQIntBackCoverSheet", &FB::VQIntBackCoverSheet, 64),
     Text("VQSignature", &FB::VQSignature, 64),
     Text("VQSigVol", &FB::VQSigVol, 64),
-    Text(VQ_TICKET_KEY("BookletMarginSwitchTicket"), &FB::BookletMarginSwitchTicket, 64),
-    Text(VQ_TICKET_KEY("BookletMarginMMShiftTicket"), &FB::BookletMarginMMShiftTicket, 64),
+    Text(VQ_JOB_OPTION_KEY("BookletMarginSwitchTicket"), &FB::BookletMarginSwitchTicket, 64),
+    Text(VQ_JOB_OPTION_KEY("BookletMarginMMShiftTicket"), &FB::BookletMarginMMShiftTicket, 64),
 };
 
 // Host duplex key absent (a Linux dialog): take CUPS' own sides, then the PPD's Duplex option,
 // so that a one-sided request never becomes a duplex job.
-std::int32_t DuplexFromCupsOptions(int num, cups_option_t* options) {
-  if (const char* sides = cupsGetOption("sides", num, options)) {
+std::int32_t DuplexFromCupsOptions(const CupsOptions& options) {
+  if (const char* sides = options.Get("sides")) {
     if (std::strcmp(sides, "one-sided") == 0) return 1;
     if (std::strcmp(sides, "two-sided-long-edge") == 0) return 2;
     if (std::strcmp(sides, "two-sided-short-edge") == 0) return 3;
   }
-  if (const char* duplex = cupsGetOption("Duplex", num, options)) {
+  if (const char* duplex = options.Get("Duplex")) {
     if (std::strcmp(duplex, "None") == 0) return 1;
     if (std::strcmp(duplex, "DuplexNoTumble") == 0) return 2;
     if (std::strcmp(duplex, "DuplexTumble") == 0) return 3;
@@ -160,26 +163,24 @@ std::int32_t DuplexFromCupsOptions(int num, cups_option_t* options) {
   return -1;
 }
 
-int PrintTypeGetTicketFromPDE(char* argv[], PrintOptions& options,
-                              const vq::config::DriverConfig& config) {
+int PrintTypeGetTicketFromPDE(const ReadContext& ctx, PrintOptions& options) {
   PrintTypeBlock stPrintTypeOption;
   if (options.Utf8Mode())
-    GetTicketFromArray<PT>(argv, PrintTypeticketDataForUTF8, stPrintTypeOption, config);
+    GetTicketFromArray<PT>(ctx, PrintTypeticketDataForUTF8, stPrintTypeOption);
   else
-    GetTicketFromArray<PT>(argv, PrintTypeticketData, stPrintTypeOption, config);
+    GetTicketFromArray<PT>(ctx, PrintTypeticketData, stPrintTypeOption);
   options.printType = std::move(stPrintTypeOption);
   return 1;
 }
 
-int JBAGetTicketFromPDE(char* argv[], PrintOptions& options,
-                        const vq::config::DriverConfig& config) {
+int JBAGetTicketFromPDE(const ReadContext& ctx, PrintOptions& options) {
   JBABlock stJBAOption;
   if (options.Utf8Mode()) {
-    GetTicketFromArray<JBA>(argv, JBAticketDataCommonForUTF8, stJBAOption, config);
-    GetTicketFromArray<JBA>(argv, JBAticketDataAdminForUTF8, stJBAOption, config);
+    GetTicketFromArray<JBA>(ctx, JBAticketDataCommonForUTF8, stJBAOption);
+    GetTicketFromArray<JBA>(ctx, JBAticketDataAdminForUTF8, stJBAOption);
   } else {
-    GetTicketFromArray<JBA>(argv, JBAticketDataCommon, stJBAOption, config);
-    GetTicketFromArray<JBA>(argv, JBAticketDataAdmin, stJBAOption, config);
+    GetTicketFromArray<JBA>(ctx, JBAticketDataCommon, stJBAOption);
+    GetTicketFromArray<JBA>(ctx, JBAticketDataAdmin, stJBAOption);
   }
   options.jba = std::move(stJBAOption);
   return 1;
@@ -208,39 +209,16 @@ class LibraryDiagnosticsToStderr {
   int saved_ = -1;
 };
 
-int FeaturesGetTicketFromPDE(char* argv[], PrintOptions& options,
-                             const vq::config::DriverConfig& config) {
+int FeaturesGetTicketFromPDE(const ReadContext& ctx, PrintOptions& options) {
   FeaturesBlock stFeaturesOption;
-  GetTicketFromArray<FB>(argv, FeaturesticketData, stFeaturesOption, config);
-  cups_option_t* parsed = nullptr;
-  const int num = cupsParseOptions(argv[5], 0, &parsed);
-  if (cupsGetOption(kPMDuplexing, num, parsed) == nullptr)
-    stFeaturesOption.duplex = DuplexFromCupsOptions(num, parsed);
-  cupsFreeOptions(num, parsed);
+  GetTicketFromArray<FB>(ctx, FeaturesticketData, stFeaturesOption);
+  if (Option(ctx, kPMDuplexing) == nullptr)
+    stFeaturesOption.duplex = DuplexFromCupsOptions(*ctx.options);
   options.features = std::move(stFeaturesOption);
   return 1;
 }
 
 }  // namespace
-
-std::string numstrtochar(std::string_view value) {
-  if (value.size() < 2 || value[0] != '/') return std::string(value);
-  std::string out;
-  std::size_t pos = 0;
-  while (pos < value.size() && value[pos] == '/') {
-    const std::size_t next = value.find('/', pos + 1);
-    const std::string group(value.substr(
-        pos + 1, next == std::string_view::npos ? std::string_view::npos : next - pos - 1));
-    // Values of 256 and more, however large, give 0; negative ones their low eight bits.
-    const long number = std::strtol(group.c_str(), nullptr, 10);
-    const unsigned char byte = number < 256 ? static_cast<unsigned char>(number & 0xFF) : 0;
-    if (byte == 0) break;  // an empty or non-numeric group ends the text
-    out += static_cast<char>(byte);
-    if (next == std::string_view::npos) break;
-    pos = next;
-  }
-  return out;
-}
 
 void GetTicketInteger(const ReadContext& ctx, const char* key, std::string*, std::int32_t* integer,
                       std::size_t) {
@@ -250,20 +228,13 @@ void GetTicketInteger(const ReadContext& ctx, const char* key, std::string*, std
 
 void GetTicketStringConvertedToPrtLang(const ReadContext& ctx, const char* key, std::string* text,
                                        std::int32_t*, std::size_t width) {
-  text->clear();
-  const char* value = Option(ctx, key);
-  if (value == nullptr) return;
-  const std::string decoded = numstrtochar(std::string_view(value).substr(0, 1023));
-  *text = decoded.substr(0, width);
+  *text = DecodedOption(ctx, key).substr(0, width);
 }
 
 void GetTicketStringConvertedToPrtLangForUTF8(const ReadContext& ctx, const char* key,
                                               std::string* text, std::int32_t*, std::size_t width) {
-  text->clear();
   const char* value = Option(ctx, key);
-  if (value == nullptr) return;
-  const std::string decoded = numstrtochar(std::string_view(value).substr(0, 1023));
-  *text = ConvertUTF8ToEncodingForUTF8(decoded, width);
+  *text = value ? ConvertUTF8ToEncodingForUTF8(DecodedOption(ctx, key), width) : std::string();
 }
 
 void GetTicketPasswordStringConvertedToEncryption(const ReadContext& ctx, const char* key,
@@ -325,32 +296,32 @@ void GetPPDOptions(PPDBlock& block) {
     block.pageSizeCommandDefault = std::string(option->defchoice).substr(0, 63);
 }
 
-int GetTicketFromPDE(char* argv[], PrintOptions& options, const vq::config::DriverConfig& config) {
-  PrintTypeGetTicketFromPDE(argv, options, config);
-  JBAGetTicketFromPDE(argv, options, config);
-  FeaturesGetTicketFromPDE(argv, options, config);
+int GetTicketFromPDE(PrintOptions& options, const vq::config::DriverConfig& config) {
+  const ReadContext ctx{&options.job.parsed, &config};
+  PrintTypeGetTicketFromPDE(ctx, options);
+  JBAGetTicketFromPDE(ctx, options);
+  FeaturesGetTicketFromPDE(ctx, options);
   return 1;
 }
 
-int GetPrintOptions(char* argv[], PrintOptions& options, const vq::config::DriverConfig& config) {
+int GetPrintOptions(int argc, char* argv[], PrintOptions& options,
+                    const vq::config::DriverConfig& config) {
+  options.job = ReadJobArguments(argc, argv);
   GetPPDOptions(options.ppd);
   const bool utf8 = options.Utf8Mode();
-  options.names.StdJBAUserName = MakeStdJBAUserName(argv[2], utf8);
+  options.names.StdJBAUserName = MakeStdJBAUserName(options.job.user.c_str(), utf8);
 
   std::optional<int> productType;
-  cups_option_t* parsed = nullptr;
-  const int num = cupsParseOptions(argv[5], 0, &parsed);
-  if (const char* p = cupsGetOption(VQ_TICKET_KEY("PrintTypeProductTypeTicketKey"), num, parsed))
+  if (const char* p = options.job.parsed.Get(VQ_JOB_OPTION_KEY("PrintTypeProductTypeTicketKey")))
     productType = std::atoi(p);
-  cupsFreeOptions(num, parsed);
-  const NameFields docNames = MakeDocumentNames(argv[3], utf8, productType);
+  const NameFields docNames = MakeDocumentNames(options.job.title.c_str(), utf8, productType);
   options.names.StdDocumentName = docNames.StdDocumentName;
   options.names.PTStdDocumentName = docNames.PTStdDocumentName;
   options.names.PTStdDocumentNameForUTF8 = docNames.PTStdDocumentNameForUTF8;
 
   std::setvbuf(stderr, nullptr, _IONBF, 0);
   const LibraryDiagnosticsToStderr diagnostics;
-  GetTicketFromPDE(argv, options, config);
+  GetTicketFromPDE(options, config);
   return 1;
 }
 

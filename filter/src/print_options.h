@@ -12,13 +12,13 @@
 #include <span>
 #include <string>
 
+#include "job_arguments.h"
 #include "vq/config.h"
-
-#define VQ_TICKET_KEY(name) "com.velmora.rk.jt.printsettings.pdf.ww." name
+#include "vq/joboptions.h"
 
 namespace jobfilter {
 
-inline constexpr const char* kTicketKeyPrefix = VQ_TICKET_KEY("");
+using vq::joboptions::kTicketKeyPrefix;
 
 struct PrintTypeBlock {
   std::int32_t PrintTypeTicketKey = -1;
@@ -93,6 +93,7 @@ struct NameFields {
 };
 
 struct PrintOptions {
+  JobArguments job;  // the command line, options parsed once
   PrintTypeBlock printType;
   JBABlock jba;
   FeaturesBlock features;
@@ -106,8 +107,7 @@ struct PrintOptions {
 // What the reading rules need besides the job options: the storage key material and the printer
 // key for passwords.
 struct ReadContext {
-  int numOptions = 0;
-  cups_option_t* options = nullptr;
+  const CupsOptions* options = nullptr;
   const vq::config::DriverConfig* config = nullptr;
 };
 
@@ -137,38 +137,34 @@ struct TicketRow {
   std::size_t width;
 };
 
-// Parses argv[5], applies each row's rule in order into `block`; returns 1.
+// Applies each row's rule in order into `block`; returns 1.
 template <class Block>
-int GetTicketFromArray(char* argv[], std::span<const TicketRow<Block>> table, Block& block,
-                       const vq::config::DriverConfig& config) {
-  ReadContext ctx;
-  ctx.config = &config;
-  ctx.numOptions = cupsParseOptions(argv[5], 0, &ctx.options);
+int GetTicketFromArray(const ReadContext& ctx, std::span<const TicketRow<Block>> table,
+                       Block& block) {
   for (const auto& row : table) {
     row.rule(ctx, row.key, row.text ? &(block.*row.text) : nullptr,
              row.integer ? &(block.*row.integer) : nullptr, row.width);
   }
-  cupsFreeOptions(ctx.numOptions, ctx.options);
   return 1;
 }
-
-// Decodes the plug-ins' numeric-escape form ("/81/49" -> "Q1"); other values are unchanged.
-std::string numstrtochar(std::string_view value);
 
 // Fills the PPD block from the PPD named by $PPD (left empty when it cannot be opened).
 void GetPPDOptions(PPDBlock& ppd);
 // The first PPD attribute whose keyword begins with `name`, in the library's attribute order.
 ppd_attr_t* ppdFindAttr_ALT(ppd_file_t* ppd, const char* name);
 
-// Runs the three block readers (print type, authentication, features) in order.
-int GetTicketFromPDE(char* argv[], PrintOptions& options, const vq::config::DriverConfig& config);
+// Runs the three block readers (print type, authentication, features) in order on the job's
+// parsed options.
+int GetTicketFromPDE(PrintOptions& options, const vq::config::DriverConfig& config);
 
-// Gathers the whole record and the name fields; always returns 1.
-int GetPrintOptions(char* argv[], PrintOptions& options, const vq::config::DriverConfig& config);
+// The one reader of the command line: takes the job's arguments (the option string parsed once),
+// then gathers the whole record and the name fields; always returns 1.
+int GetPrintOptions(int argc, char* argv[], PrintOptions& options,
+                    const vq::config::DriverConfig& config);
 
-// The fallback job owner from argv[2] (owner rules of the mode).
+// The fallback job owner from the job's user (owner rules of the mode).
 std::string MakeStdJBAUserName(const char* user, bool utf8Mode);
-// The four document-name fields from argv[3] and the product type (absent: nullopt).
+// The four document-name fields from the job's title and the product type (absent: nullopt).
 NameFields MakeDocumentNames(const char* title, bool utf8Mode, std::optional<int> productType);
 
 // Document-name validation against a table of byte and two-byte ranges.

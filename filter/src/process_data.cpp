@@ -58,14 +58,14 @@ int ReadExecError(int fd) {
 
 }  // namespace
 
-int ProcessData(int argc, char* argv[], const vq::config::DriverConfig& config,
+int ProcessData(const JobArguments& job, const vq::config::DriverConfig& config,
                 std::string& documentPath, PDFDocInfo& info) {
   documentPath.clear();
   int fds[2];
   if (::pipe(fds) != 0) return 0;
   std::string converterPath;
   std::string newOptions;
-  const int mode = PrepFormat(argv, config, converterPath, newOptions);
+  const int mode = PrepFormat(job, config, converterPath, newOptions);
   // The child reports a failed exec through this pipe; a successful exec closes it unwritten.
   int execFds[2] = {-1, -1};
   if (mode < 0 || ::pipe2(execFds, O_CLOEXEC) != 0) {
@@ -85,7 +85,7 @@ int ProcessData(int argc, char* argv[], const vq::config::DriverConfig& config,
     ::close(fds[0]);
     ::close(fds[1]);
     ::close(execFds[0]);
-    ExecuteFilter(converterPath, argc, argv, newOptions, mode);
+    ExecuteFilter(converterPath, job, newOptions, mode);
     const int execErrno = errno;
     [[maybe_unused]] const ssize_t n = ::write(execFds[1], &execErrno, sizeof execErrno);
     ::_exit(kExecFailedStatus);
@@ -116,12 +116,12 @@ int ProcessData(int argc, char* argv[], const vq::config::DriverConfig& config,
   documentPath = saved.path;
   // A document the options do not ask to edit is sent as it is, so it is not parsed either:
   // parsing a large one costs more than sending it.
-  if (!OptionsMayNeedEdit(argc, argv)) {
+  if (!OptionsMayNeedEdit(job.parsed)) {
     pdfDocInfo_init(info, std::string());
     return 1;
   }
   pdfDocInfo_init(info, saved.path);
-  if (CheckIfNeedEdit(info, argc, argv) == 1) {
+  if (CheckIfNeedEdit(info, job.parsed) == 1) {
     std::string edited;
     if (PreProcess(info, edited) == 1) {
       ::unlink(saved.path.c_str());

@@ -7,10 +7,11 @@
 #include "pjl.h"
 #include "print_options.h"
 #include "utility_function_filter.h"
+#include "vq/joboptions.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string value(reinterpret_cast<const char*>(data), size);
-  const std::string decoded = jobfilter::numstrtochar(value);
+  const std::string decoded = vq::joboptions::DecodeTicketText(value);
   const std::string sjis = jobfilter::ConvertUTF8ToEncoding(decoded, 255);
   (void)jobfilter::ConvertUTF8ToEncodingForUTF8(decoded, 255);
   const std::string line = jobfilter::TicketElementLine("\t\t", "JobName", decoded);

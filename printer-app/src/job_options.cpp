@@ -218,7 +218,7 @@ class Mapper {
   }
 
   std::string Ticket(std::string_view key) {
-    return std::string(kTicketKeyPrefix) + std::string(key);
+    return vq::joboptions::FullKey(key);
   }
 
   bool StoredPassword(const SecretString& secret, std::string_view key, std::string_view what) {

@@ -13,10 +13,11 @@
 #include "job_credentials.h"
 #include "ppd_capabilities.h"
 #include "secblobenc/secblobenc.h"
+#include "vq/joboptions.h"
 
 namespace printerapp {
 
-inline constexpr const char* kTicketKeyPrefix = "com.velmora.rk.jt.printsettings.pdf.ww.";
+using vq::joboptions::kTicketKeyPrefix;
 
 // The job's IPP attributes as the printer application received them; empty means "not sent".
 struct JobInput {

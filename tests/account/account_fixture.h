@@ -15,9 +15,11 @@
 #include "PrintAccountPDENTPlugIn.h"
 #include "PrintTypePDENT.h"
 #include "PrintTypeTables.h"
+#include "listed_keys.h"
 #include "pde/UtilityFunction.h"
 #include "secblobenc/secblobenc.h"
 #include "vq/host/test_host.h"
+#include "vq/ui/memory.h"
 
 namespace accounttest {
 
@@ -150,5 +152,27 @@ inline std::unique_ptr<vqpde::PrintTypePDENT> MakePanel(vqpde::PrintAccountPDENT
     }
   return nullptr;
 }
+
+// A test that opens the account panels on a host of its own. When it replaces the host or ends,
+// the panels must have written only keys the job-option table lists.
+class AccountHostTest : public ::testing::Test {
+ protected:
+  vq::host::TestHost& NewHost(const std::string& extra) {
+    CheckWrittenKeys();
+    host_ = std::make_unique<vq::host::TestHost>(toolkit_, env_.WritePPD(extra));
+    return *host_;
+  }
+  void TearDown() override { CheckWrittenKeys(); }
+
+  AccountEnvironment env_;
+  vq::ui::memory::MemoryToolkit toolkit_;
+  vqpde::PrintAccountPDENTPlugIn factory_;
+  std::unique_ptr<vq::host::TestHost> host_;
+
+ private:
+  void CheckWrittenKeys() {
+    if (host_) vqsupport::ExpectListedJobOptionKeys(*host_->printSettings());
+  }
+};
 
 }  // namespace accounttest

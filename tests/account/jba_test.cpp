@@ -104,7 +104,7 @@ std::string SelectID(const std::string& choice) {
          "*VQSelectID\n";
 }
 
-class JBAPanelTest : public ::testing::Test {
+class JBAPanelTest : public AccountHostTest {
  protected:
   // `remembered` edits the print settings before the panel reads them, as a user editing his own
   // saved settings would.
@@ -112,7 +112,7 @@ class JBAPanelTest : public ::testing::Test {
                  std::function<void(vq::host::PrintSettings&)> remembered = {}) {
     panels_.clear();
     panel_ = nullptr;
-    host_ = std::make_unique<vq::host::TestHost>(toolkit_, env_.WritePPD(extra));
+    NewHost(extra);
     if (remembered) remembered(*host_->printSettings());
     panels_ = factory_.PDEPanelsForType(vq::host::kPrintDialogPDEType, *host_);
     if (panels_.empty()) return nullptr;
@@ -139,10 +139,6 @@ class JBAPanelTest : public ::testing::Test {
     window->SetValueFromUIToControl();
   }
 
-  AccountEnvironment env_;
-  MemoryToolkit toolkit_;
-  PrintAccountPDENTPlugIn factory_;
-  std::unique_ptr<vq::host::TestHost> host_;
   std::vector<std::unique_ptr<vq::host::PrintPanel>> panels_;
   JBAPDENT* panel_ = nullptr;
 };

@@ -34,13 +34,13 @@ const std::string kPrintType = "*VQXPrintTypeSettings: \"Default00-Default\"\n";
 const std::string kMailBox = "*VQXMailBoxSettings: \"100\"\n";
 const std::string kCorvid = "*VQDeviceModel: \"Corvid\"\n*VQXPrintTypeSettings: \"Corvid00-OPS\"\n";
 
-class AccountPanelTest : public ::testing::Test {
+class AccountPanelTest : public AccountHostTest {
  protected:
   // A host on a PPD of the base lines plus `extra`.
   vq::host::TestHost& Host(const std::string& extra) {
-    host_ = std::make_unique<vq::host::TestHost>(toolkit_, env_.WritePPD(extra));
-    EXPECT_TRUE(host_->hasPPD());
-    return *host_;
+    vq::host::TestHost& host = NewHost(extra);
+    EXPECT_TRUE(host.hasPPD());
+    return host;
   }
   // The factory's panel for the host, opened as the dialog opens it.
   PrintTypePDENT* Open(const std::string& extra) {
@@ -61,10 +61,6 @@ class AccountPanelTest : public ::testing::Test {
     return items;
   }
 
-  AccountEnvironment env_;
-  MemoryToolkit toolkit_;
-  PrintAccountPDENTPlugIn factory_;
-  std::unique_ptr<vq::host::TestHost> host_;
   std::unique_ptr<PrintTypePDENT> panel_;
 };
 

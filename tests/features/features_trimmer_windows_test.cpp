@@ -17,6 +17,7 @@
 #include "PrintFeaturesPlugin.h"
 #include "TrimmerUnits.h"
 #include "features_support.h"
+#include "listed_keys.h"
 #include "vq/host/test_host.h"
 #include "vq/ui/memory.h"
 
@@ -36,6 +37,9 @@ struct Dialog {
       features = dynamic_cast<PrintFeaturesPDENT*>(panel.get());
     }
   }
+  // Whatever the test made the panel do, it wrote only keys the job-option table lists.
+  ~Dialog() { vqsupport::ExpectListedJobOptionKeys(*host.printSettings()); }
+
   // Before Open: the paper and the stored settings the panel loads.
   void Paper(const char* choice) {
     EXPECT_TRUE(host.willChangePPDOptionKeyValue("PageSize", choice));

@@ -19,6 +19,7 @@
 #include "PrintFeaturesPDE.h"
 #include "PrintFeaturesPlugin.h"
 #include "features_support.h"
+#include "listed_keys.h"
 #include "vq/host/test_host.h"
 #include "vq/ui/memory.h"
 
@@ -35,6 +36,9 @@ struct Dialog {
       features = dynamic_cast<PrintFeaturesPDENT*>(panel.get());
     }
   }
+  // Whatever the test made the panel do, it wrote only keys the job-option table lists.
+  ~Dialog() { vqsupport::ExpectListedJobOptionKeys(*host.printSettings()); }
+
   void Open() {
     ASSERT_TRUE(features);
     ASSERT_TRUE(panel->panelView());

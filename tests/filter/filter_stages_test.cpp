@@ -93,24 +93,6 @@ TEST(Encoding, KanaHeldBackForACombiningMarkIsNotLost) {
   EXPECT_EQ(vq::text::Convert("", "UTF-8", "SHIFT_JISX0213"), "");
 }
 
-TEST(TicketValues, NumericEscapeDecoding) {
-  struct Case {
-    std::string in, out;
-  } cases[] = {
-      {"/81/49", "Q1"},
-      {"/65/66", "AB"},
-      {"plain", "plain"},
-      {"/", "/"},
-      {"/65//66", "A"},
-      {"/65/x/66", "A"},
-      {"/300", ""},
-      {"/-191", "A"},
-      {"/47/44/39/92", "/,'\\"},
-      {"/65/99999999999999999999", "A"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(numstrtochar(c.in), c.out) << c.in;
-}
-
 TEST(DocumentNames, ValidationTables) {
   EXPECT_TRUE(ValidateDada("", docuNameValidateDataScale));
   EXPECT_TRUE(ValidateDada("Report 1", docuNameValidateDataScale));
@@ -266,7 +248,7 @@ PrintOptions Gather(std::string options, const std::string& ppdPath) {
   char* argv[] = {queue.data(),  id.data(),      user.data(), title.data(),
                   copies.data(), options.data(), nullptr};
   PrintOptions record;
-  EXPECT_EQ(GetPrintOptions(argv, record, vq::config::DriverConfig{}), 1);
+  EXPECT_EQ(GetPrintOptions(6, argv, record, vq::config::DriverConfig{}), 1);
   return record;
 }
 

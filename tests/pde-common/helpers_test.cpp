@@ -105,17 +105,6 @@ TEST(Numbers, DecimalTextHelpers) {
   EXPECT_STREQ(itoa(0, buf, sizeof buf), "");
   EXPECT_STREQ(itoa(12345, buf, 3), "45");  // what does not fit is dropped, never overrun
 
-  const struct {
-    const char* in;
-    const char* out;
-  } escapes[] = {{"/65/66/67", "ABC"}, {"/72/256/73", "H"}, {"plain/65", "plain/65"}, {"/", ""}};
-  for (const auto& e : escapes) {
-    char text[32];
-    std::strcpy(text, e.in);
-    numstrtochar(text, sizeof text);
-    EXPECT_STREQ(text, e.out) << e.in;
-  }
-
   EXPECT_EQ(GetIntegerLength(-123), 4);
   EXPECT_EQ(GetIntegerLength(0), 1);
   char zeros[] = "0012", allZero[] = "000";

@@ -22,18 +22,28 @@ TEST(Text, Utf8ValidationAndUtf16) {
   const struct {
     std::string bytes;
     bool valid;
-  } cases[] = {{"plain", true},
-               {"\xE6\xBC\xA2", true},
-               {"\xF0\x9F\x98\x80", true},
-               {"\xC0\xAF", false},          // overlong
-               {"\xED\xA0\x80", false},      // surrogate
-               {"\xF4\x90\x80\x80", false},  // above U+10FFFF
-               {"\xE6\xBC", false},          // cut short
-               {"\x80", false}};
+    std::size_t firstChar;  // bytes of the well-formed character it begins with, 0 for none
+  } cases[] = {{"plain", true, 1},
+               {"\xE6\xBC\xA2", true, 3},
+               {"\xF0\x9F\x98\x80", true, 4},
+               {"\xC0\xAF", false, 0},          // overlong
+               {"\xED\xA0\x80", false, 0},      // surrogate
+               {"\xF4\x90\x80\x80", false, 0},  // above U+10FFFF
+               {"\xE6\xBC", false, 0},          // cut short
+               {"\x80", false, 0},
+               {"", true, 0}};
   for (const auto& c : cases) {
     EXPECT_EQ(vq::text::IsValidUtf8(c.bytes), c.valid) << c.bytes;
     EXPECT_EQ(vq::text::Utf8ToUtf16(c.bytes).has_value(), c.valid) << c.bytes;
+    EXPECT_EQ(vq::text::Utf8CharLength(c.bytes), c.firstChar) << c.bytes;
   }
+  // The one truncation never splits a character, whatever the limit.
+  const std::string kanji =
+      "a\xE6\xBC\xA2"
+      "b";
+  for (std::size_t limit : {1u, 2u, 3u}) EXPECT_EQ(vq::text::CutAtUtf8Boundary(kanji, limit), "a");
+  EXPECT_EQ(vq::text::Utf8CutLength(kanji, 4), 4u);
+  EXPECT_EQ(vq::text::CutAtUtf8Boundary(kanji, 99), kanji);
   EXPECT_EQ(vq::text::Utf8ToUtf16("a\xF0\x9F\x98\x80"), u"a\U0001F600");
   EXPECT_EQ(vq::text::Utf16ToUtf8(u"a\U0001F600\u00E9"), "a\xF0\x9F\x98\x80\xC3\xA9");
   EXPECT_FALSE(vq::text::Utf16ToUtf8(std::u16string(1, char16_t(0xD800))));

@@ -24,12 +24,9 @@ struct Options {
   cups_option_t* list = nullptr;
 };
 
-// Runs CheckIfNeedEdit as ProcessData does, with the options in argv[5].
+// Runs CheckIfNeedEdit as ProcessData does, with the job's options parsed once.
 int Check(PDFDocInfo& info, const std::string& options) {
-  std::string args[] = {"queue", "1", "user", "title", "1", options};
-  char* argv[] = {args[0].data(), args[1].data(), args[2].data(), args[3].data(),
-                  args[4].data(), args[5].data(), nullptr};
-  return jobfilter::CheckIfNeedEdit(info, 6, argv);
+  return jobfilter::CheckIfNeedEdit(info, jobfilter::CupsOptions(options));
 }
 
 std::vector<std::string> PageLabels(const std::vector<vqtest::PageFacts>& pages) {

@@ -15,6 +15,7 @@
 #include "job_credentials.h"
 #include "job_options.h"
 #include "printer_settings.h"
+#include "vq/joboptions.h"
 
 namespace printerapp {
 namespace {
@@ -44,9 +45,18 @@ struct Mapped {
   std::string error;
 };
 
+// Every mapping also shows that the printer application writes only keys the job-option table
+// lists as its own.
 Mapped Map(const JobInput& in, const Capabilities& caps, const JobSecrets& secrets = {}) {
   MappingResult r = MapJob(in, secrets, caps, secblobenc::BuiltinStorageSeeds());
-  return {r.job ? Parse(r.job->options) : std::map<std::string, std::string>{}, r.error};
+  Mapped mapped{r.job ? Parse(r.job->options) : std::map<std::string, std::string>{}, r.error};
+  for (const auto& [key, value] : mapped.options) {
+    if (!key.starts_with(kTicket)) continue;
+    const vq::joboptions::KeyInfo* info = vq::joboptions::Find(key);
+    EXPECT_TRUE(info && (info->writers & vq::joboptions::kPrinterApp))
+        << key << " is not listed as written by the printer application";
+  }
+  return mapped;
 }
 
 JobInput Basic() {

@@ -20,28 +20,13 @@ namespace {
 constexpr std::size_t kComputerNameBytes = 32;
 constexpr std::size_t kHostNameBytes = 64;
 
-// Length of the well-formed UTF-8 character at the start of `text`; 0 when it is malformed.
-std::size_t CharLength(std::string_view text) {
-  const auto lead = static_cast<unsigned char>(text[0]);
-  const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
-  if (length > text.size()) return 0;
-  return vq::text::IsValidUtf8(text.substr(0, length)) ? length : 0;
-}
-
 }  // namespace
-
-std::string CutUtf8(std::string_view text, std::size_t maxBytes) {
-  if (text.size() <= maxBytes) return std::string(text);
-  std::size_t end = maxBytes;
-  // Step back over continuation bytes to the start of the character the limit falls in.
-  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-  return std::string(text.substr(0, end));
-}
 
 std::string FilterComputerName(std::string_view name, unsigned char low, unsigned char high,
                                int limit) {
   const std::size_t convertLimit = limit <= 0 ? 255 : static_cast<std::size_t>(limit - 1);
-  const std::string cut = CutUtf8(CutUtf8(name, convertLimit), kComputerNameBytes);
+  const std::string cut = vq::text::CutAtUtf8Boundary(
+      vq::text::CutAtUtf8Boundary(name, convertLimit), kComputerNameBytes);
   if (cut.find_first_not_of(' ') == std::string::npos) return {};
   std::string out;
   std::string_view rest = cut;
@@ -51,7 +36,7 @@ std::string FilterComputerName(std::string_view name, unsigned char low, unsigne
       rest.remove_prefix(3);
       continue;
     }
-    const std::size_t length = CharLength(rest);
+    const std::size_t length = vq::text::Utf8CharLength(rest);
     if (length == 0) {  // a stray byte: the printer could not read it either
       out += '_';
       rest.remove_prefix(1);
@@ -131,7 +116,7 @@ bool SetInformationToTicket(vq::host::PrintSettings* settings, bool lock,
     return false;
   std::string host = sources.hostName;
   if (!vq::text::IsValidUtf8(host)) host.clear();
-  host = CutUtf8(host, kHostNameBytes);
+  host = vq::text::CutAtUtf8Boundary(host, kHostNameBytes);
   const std::string address = sources.address ? GetClientIPAddress(*sources.address) : "";
   if (!SetCStringToTicket(settings, host.c_str(), kJBAHostNameTicketKey, lock)) return false;
   return SetCStringToTicket(settings, address.c_str(), kJBAIPAddressTicketKey, lock);

@@ -23,9 +23,6 @@ struct ClientHostSources {
 // the host name from gethostname into a buffer sized for HOST_NAME_MAX.
 ClientHostSources CurrentClientHost();
 
-// `text` cut to at most `maxBytes` bytes without splitting a UTF-8 character.
-std::string CutUtf8(std::string_view text, std::size_t maxBytes);
-
 // The computer name as the printer gets it: at most `limit - 1` bytes (256 when `limit` <= 0),
 // then at most 32 bytes, both cut at character boundaries; empty when only spaces remain; bytes
 // below `low` or above `high` and bytes of malformed UTF-8 become "_", and the right single

@@ -34,7 +34,7 @@ int JBACaseFor(int promptValue, int infoListValue) {
 // ---- Panel
 // ----------------------------------------------------------------------------------------
 
-#define VQ_JBA_KEY(name) "com.velmora.rk.jt.printsettings.pdf.ww." name
+#define VQ_JBA_KEY(name) VQ_JOB_OPTION_KEY(name)
 namespace {
 const char* const kMngTypeMenu[] = {"Job Authentication Type User Mode",
                                     "Job Authentication Type Administration Mode"};

@@ -8,6 +8,7 @@
 
 #include "pde/controls/Descriptors.h"
 #include "pde/namespace.h"
+#include "vq/joboptions.h"
 
 VQ_PDE_BEGIN
 
@@ -47,7 +48,7 @@ int JBACaseFor(int promptValue, int infoListValue);
 
 // ---- Ticket and reference keys ------------------------------------------------------------------
 
-#define VQ_JBA_KEY(name) "com.velmora.rk.jt.printsettings.pdf.ww." name
+#define VQ_JBA_KEY(name) VQ_JOB_OPTION_KEY(name)
 inline constexpr const char* kJBAMacHostNameTicketKey = VQ_JBA_KEY("JBAMacHostNameStringTicket");
 inline constexpr const char* kJBAHostNameTicketKey = VQ_JBA_KEY("JBAHostNameStringTicket");
 inline constexpr const char* kJBAIPAddressTicketKey = VQ_JBA_KEY("JBAIPAddressStringTicket");

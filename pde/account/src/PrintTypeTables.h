@@ -7,6 +7,7 @@
 
 #include "pde/controls/Descriptors.h"
 #include "pde/namespace.h"
+#include "vq/joboptions.h"
 
 VQ_PDE_BEGIN
 
@@ -74,7 +75,7 @@ int getPTProductInfoCont();
 
 // ---- Ticket and reference keys ------------------------------------------------------------------
 
-#define VQ_PT_KEY(name) "com.velmora.rk.jt.printsettings.pdf.ww." name
+#define VQ_PT_KEY(name) VQ_JOB_OPTION_KEY(name)
 inline constexpr const char* kPrintTypeTicketKey = VQ_PT_KEY("PrintTypeTicketKey");
 inline constexpr const char* kPrintTypeReference = VQ_PT_KEY("PrintTypeReference");
 inline constexpr const char* kProductTypeTicketKey = VQ_PT_KEY("PrintTypeProductTypeTicketKey");

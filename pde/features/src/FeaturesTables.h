@@ -11,6 +11,7 @@
 #include "pde/controls/Descriptors.h"
 #include "pde/controls/RowLayout.h"
 #include "pde/namespace.h"
+#include "vq/joboptions.h"
 
 VQ_PDE_BEGIN
 
@@ -135,7 +136,7 @@ extern const AccessInfo EjectOptionsListAccessInfo;
 
 // ---- Ticket keys -------------------------------------------------------------------------------
 
-#define VQ_FEATURES_TICKET(name) "com.velmora.rk.jt.printsettings.pdf.ww." name
+#define VQ_FEATURES_TICKET(name) VQ_JOB_OPTION_KEY(name)
 inline constexpr const char* kCoilPunchFaceTicket = VQ_FEATURES_TICKET("CoilPunchFaceTicket");
 inline constexpr const char* kFeaturesMediaTypeTabTicket =
     VQ_FEATURES_TICKET("featuresMediaTypeTabTicket");

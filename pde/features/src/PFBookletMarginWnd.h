@@ -13,6 +13,7 @@
 #include "PFSetupWnd.h"
 #include "pde/controls/ChoiceControls.h"
 #include "pde/namespace.h"
+#include "vq/joboptions.h"
 
 VQ_PDE_BEGIN
 
@@ -36,7 +37,7 @@ inline constexpr int kBookletHelpTag = 324;
 inline constexpr const char* kBookletMarginWndNibName = "PFBookletMarginWnd";
 inline constexpr const char* kBookletMarginWndTitleKey = "Booklet Margin Window Title String";
 
-#define VQ_BOOKLET_TICKET(name) "com.velmora.rk.jt.printsettings.pdf.ww." name
+#define VQ_BOOKLET_TICKET(name) VQ_JOB_OPTION_KEY(name)
 inline constexpr const char* kAutoFitSwitchTicket = VQ_BOOKLET_TICKET("AutoFitSwitchTicket");
 inline constexpr const char* kBookletMarginMMTextTicket =
     VQ_BOOKLET_TICKET("BookletMarginMMTextEditTicket");

@@ -10,6 +10,7 @@
 #include "InchMMControls.h"
 #include "PFSetupWnd.h"
 #include "pde/namespace.h"
+#include "vq/joboptions.h"
 
 VQ_PDE_BEGIN
 
@@ -43,7 +44,7 @@ inline constexpr const char* kOffsetStackingPagesWndTitleKey =
 inline constexpr const char* kOffsetStackingUnitsWndTitleKey =
     "Offset Per Copy Window Title String";
 
-#define VQ_NUM_TICKET(name) "com.velmora.rk.jt.printsettings.pdf.ww." name
+#define VQ_NUM_TICKET(name) VQ_JOB_OPTION_KEY(name)
 inline constexpr const char* kNumInSequenceTextTicket =
     VQ_NUM_TICKET("NumInSequenceTextEditTicket");
 inline constexpr const char* kNumInSequenceArrowTicket = VQ_NUM_TICKET("NumInSequenceLArrowTicket");

@@ -9,6 +9,7 @@
 #include "SeparatorPages.h"
 #include "pde/controls/TextControls.h"
 #include "pde/namespace.h"
+#include "vq/joboptions.h"
 
 VQ_PDE_BEGIN
 
@@ -23,8 +24,7 @@ inline constexpr int kSepHelpTag = 307;
 
 inline constexpr const char* kSeparatorWndNibName = "PFSeparatorWnd";
 inline constexpr const char* kSeparatorWndTitleKey = "Separator Window Title String";
-inline constexpr const char* kSeparatorPageTicket =
-    "com.velmora.rk.jt.printsettings.pdf.ww.SeparatorPageTicket";
+inline constexpr const char* kSeparatorPageTicket = VQ_JOB_OPTION_KEY("SeparatorPageTicket");
 
 class PFSepTextEditCtrl : public TextEditCtrl {
  public:

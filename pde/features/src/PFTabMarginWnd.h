@@ -7,6 +7,7 @@
 #include "InchMMControls.h"
 #include "PFSetupWnd.h"
 #include "pde/namespace.h"
+#include "vq/joboptions.h"
 
 VQ_PDE_BEGIN
 
@@ -29,7 +30,7 @@ inline constexpr int kTabHelpTag = 224;
 inline constexpr const char* kTabMarginWndNibName = "PFTabMarginWnd";
 inline constexpr const char* kTabMarginWndTitleKey = "Tab Margin Window Title String";
 
-#define VQ_TAB_TICKET(name) "com.velmora.rk.jt.printsettings.pdf.ww." name
+#define VQ_TAB_TICKET(name) VQ_JOB_OPTION_KEY(name)
 inline constexpr const char* kTabMarginMMTextTicket = VQ_TAB_TICKET("TabMarginMMTextEditTicket");
 inline constexpr const char* kTabMarginInchesTextTicket =
     VQ_TAB_TICKET("TabMarginInchesTextEditTicket");

@@ -15,6 +15,7 @@
 #include "TrimmerPaper.h"
 #include "TrimmerUnits.h"
 #include "pde/namespace.h"
+#include "vq/joboptions.h"
 
 VQ_PDE_BEGIN
 
@@ -47,7 +48,7 @@ inline constexpr const char* kTrimmerTopLowerWndNibName = "PFTrimmerTopLowerWnd"
 inline constexpr const char* kTrimmerWndTitleKey = "Trimmer Window Title String";
 inline constexpr const char* kTrimmerPaperUnknownKey = "Trimmer Paper Unknown Message";
 
-#define VQ_TRIMMER_TICKET(name) "com.velmora.rk.jt.printsettings.pdf.ww." name
+#define VQ_TRIMMER_TICKET(name) VQ_JOB_OPTION_KEY(name)
 // The trimmer window's remembered values.
 inline constexpr const char* kTrimmerMMTextTicket = VQ_TRIMMER_TICKET("TrimmerMMTextEditTicket");
 inline constexpr const char* kTrimmerInchesTextTicket =

@@ -199,40 +199,43 @@ std::optional<std::u16string> ShiftJisToUtf16(std::string_view sjis) {
   return UnitsFromUtf16LE(*bytes);
 }
 
-std::optional<std::string> Utf8ToPrinterShiftJis(std::string_view utf8, std::size_t size) {
+namespace {
+
+// Job text for the printer: each UTF-16 code unit of `utf8` in turn becomes the bytes `piece`
+// answers (nullopt: left out), appended until `size - 1` bytes are there.
+template <class Piece>
+std::optional<std::string> PrinterText(std::string_view utf8, std::size_t size, Piece piece) {
   if (size == 0) return std::string();
   const auto units = Utf8ToUtf16(utf8);
   if (!units) return std::nullopt;
   const std::size_t limit = size - 1;
   std::string out;
-  Iconv cd("SHIFT_JISX0213", "UTF-16LE");
   for (const char16_t u : *units) {
     if (out.size() >= limit) break;
-    // The printer reads these two as ASCII; Shift_JIS would turn them into yen sign and overline.
-    if (u == u'\\' || u == u'~') {
-      AppendCut(out, std::string(1, static_cast<char>(u)), limit);
-      continue;
-    }
-    const char bytes[2] = {static_cast<char>(u & 0xFF), static_cast<char>(u >> 8)};
-    if (const auto piece = cd.Convert(std::string_view(bytes, 2))) AppendCut(out, *piece, limit);
+    if (const std::optional<std::string> bytes = piece(u)) AppendCut(out, *bytes, limit);
   }
   return out;
 }
 
+}  // namespace
+
+std::optional<std::string> Utf8ToPrinterShiftJis(std::string_view utf8, std::size_t size) {
+  Iconv cd("SHIFT_JISX0213", "UTF-16LE");
+  return PrinterText(utf8, size, [&cd](char16_t u) -> std::optional<std::string> {
+    // The printer reads these two as ASCII; Shift_JIS would turn them into yen sign and overline.
+    if (u == u'\\' || u == u'~') return std::string(1, static_cast<char>(u));
+    const char bytes[2] = {static_cast<char>(u & 0xFF), static_cast<char>(u >> 8)};
+    return cd.Convert(std::string_view(bytes, 2));
+  });
+}
+
 std::optional<std::string> Utf8ToPrinterUtf8(std::string_view utf8, std::size_t size) {
-  if (size == 0) return std::string();
-  const auto units = Utf8ToUtf16(utf8);
-  if (!units) return std::nullopt;
-  const std::size_t limit = size - 1;
-  std::string out;
-  for (const char16_t u : *units) {
-    if (out.size() >= limit) break;
-    if (IsSurrogate(u)) continue;
+  return PrinterText(utf8, size, [](char16_t u) -> std::optional<std::string> {
+    if (IsSurrogate(u)) return std::nullopt;
     std::string piece;
     AppendUtf8(piece, u);
-    AppendCut(out, piece, limit);
-  }
-  return out;
+    return piece;
+  });
 }
 
 std::string FirstUtf16Units(std::string_view utf8, std::size_t count) {
@@ -241,12 +244,22 @@ std::string FirstUtf16Units(std::string_view utf8, std::size_t count) {
   return Utf16ToUtf8Lenient(std::u16string_view(*units).substr(0, count));
 }
 
-std::string CutAtUtf8Boundary(std::string_view text, std::size_t maxBytes) {
-  if (text.size() <= maxBytes) return std::string(text);
+std::size_t Utf8CutLength(std::string_view text, std::size_t maxBytes) {
+  if (text.size() <= maxBytes) return text.size();
   std::size_t cut = maxBytes;
   // Step back over continuation bytes to the start of the character that does not fit.
   while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-  return std::string(text.substr(0, cut));
+  return cut;
+}
+
+std::string CutAtUtf8Boundary(std::string_view text, std::size_t maxBytes) {
+  return std::string(text.substr(0, Utf8CutLength(text, maxBytes)));
+}
+
+std::size_t Utf8CharLength(std::string_view text) {
+  if (text.empty()) return 0;
+  std::size_t end = 0;
+  return DecodeOne(text, end) < 0 ? 0 : end;
 }
 
 std::optional<std::string> Convert(std::string_view bytes, const char* from, const char* to) {

@@ -13,17 +13,15 @@
 #include "vq/dialog/plugin_loader.h"
 #include "vq/dialog/ppd_model.h"
 #include "vq/host/panel.h"
+#include "vq/joboptions.h"
 
 namespace vq::dialog {
 
 // Print-settings keys of the paper the dialog prints on, as arrays of PPD choice keywords
 // separated by commas; the Features panel checks its paper rules against them.
-inline constexpr const char* kPageSizeArrayKey =
-    "com.velmora.rk.jt.printsettings.pdf.ww.pageSizeArrayTicket";
-inline constexpr const char* kMediaTypeArrayKey =
-    "com.velmora.rk.jt.printsettings.pdf.ww.mediaTypeArrayTicket";
-inline constexpr const char* kMediaColorArrayKey =
-    "com.velmora.rk.jt.printsettings.pdf.ww.mediaColorArrayTicket";
+inline constexpr const char* kPageSizeArrayKey = VQ_JOB_OPTION_KEY("pageSizeArrayTicket");
+inline constexpr const char* kMediaTypeArrayKey = VQ_JOB_OPTION_KEY("mediaTypeArrayTicket");
+inline constexpr const char* kMediaColorArrayKey = VQ_JOB_OPTION_KEY("mediaColorArrayTicket");
 
 struct HostedPanel {
   std::unique_ptr<host::PrintPanel> panel;

@@ -9,6 +9,7 @@
 #include "pde/UtilityFunction.h"
 #include "pde/controls/BasePrintPanel.h"
 #include "secblobenc/secblobenc.h"
+#include "vq/text.h"
 
 VQ_PDE_BEGIN
 
@@ -88,30 +89,15 @@ bool DecryptFromStorage(const secblobenc::StorageSeeds* seeds, const std::string
 
 bool IsPasswordReferenceKey(const char* key) {
   if (!key) return false;
-  return std::any_of(kJBApasswordStr.begin(), kJBApasswordStr.end(),
-                     [key](const char* k) { return std::strcmp(k, key) == 0; });
-}
-
-std::string EncodeTicketText(std::string_view text) {
-  bool encode = (!text.empty() && text.front() == '/') ||
-                text.find_first_of("',\\") != std::string_view::npos;
-  if (!encode) return std::string(text);
-  std::string out;
-  out.reserve(text.size() * 4);
-  for (unsigned char byte : text) {
-    out += '/';
-    out += std::to_string(static_cast<unsigned>(byte));
-  }
-  return out;
+  const vq::joboptions::KeyInfo* info = vq::joboptions::Find(key);
+  // Only full keys count: a bare name is no key of the print settings.
+  return info && info->secret && info->remembered() &&
+         std::string_view(key).starts_with(kTicketKeyPrefix);
 }
 
 std::size_t CopyUtf8(std::string_view text, std::span<char> out) {
   if (out.empty()) return 0;
-  std::size_t n = std::min(text.size(), out.size() - 1);
-  // Back off over continuation bytes so that the last character is whole.
-  if (n < text.size()) {
-    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
-  }
+  const std::size_t n = vq::text::Utf8CutLength(text, out.size() - 1);
   if (n > 0) std::memcpy(out.data(), text.data(), n);
   std::fill(out.begin() + static_cast<std::ptrdiff_t>(n), out.end(), '\0');
   return n;

@@ -122,24 +122,6 @@ char* itoa(int value, char* buf, std::size_t len) {
   return p;
 }
 
-void numstrtochar(char* str, std::size_t len) {
-  if (str == nullptr || len == 0 || str[0] != '/') return;
-  const std::size_t n = strnlen(str, len);
-  std::size_t out = 0;
-  std::size_t i = 0;
-  while (i < n && str[i] == '/') {
-    ++i;
-    unsigned value = 0;
-    while (i < n && str[i] >= '0' && str[i] <= '9') {
-      value = std::min(value * 10 + static_cast<unsigned>(str[i] - '0'), 256u);
-      ++i;
-    }
-    // The decoded bytes are never more than the text they come from, so this stays in place.
-    str[out++] = value >= 256 ? '\0' : static_cast<char>(value);
-  }
-  if (out < len) str[out] = '\0';
-}
-
 int GetIntegerLength(long long value) { return static_cast<int>(std::to_string(value).size()); }
 
 void filterHeadZero(char* str) {

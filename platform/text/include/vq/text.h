@@ -43,8 +43,14 @@ std::optional<std::string> Utf8ToPrinterUtf8(std::string_view utf8, std::size_t 
 // The first `count` UTF-16 code units of UTF-8 text, as UTF-8; the text unchanged when it is
 // malformed or has no more units than that.
 std::string FirstUtf16Units(std::string_view utf8, std::size_t count);
-// Cuts `text` to at most `maxBytes` bytes without splitting a UTF-8 sequence.
+// Cuts `text` to at most `maxBytes` bytes without splitting a UTF-8 sequence: the one truncation
+// of the kit, for stored values, fixed fields and names alike.
 std::string CutAtUtf8Boundary(std::string_view text, std::size_t maxBytes);
+// The length of that cut, for callers that copy into a fixed block.
+std::size_t Utf8CutLength(std::string_view text, std::size_t maxBytes);
+// The length of the well-formed UTF-8 character at the start of `text` (no overlongs, no
+// surrogates, nothing above U+10FFFF); 0 when it is malformed, cut short or `text` is empty.
+std::size_t Utf8CharLength(std::string_view text);
 
 // Converts `bytes` between two iconv encodings; nullopt when the input cannot be converted.
 std::optional<std::string> Convert(std::string_view bytes, const char* from, const char* to);

@@ -189,8 +189,6 @@ int pageNumCompareDict(const std::map<std::string, long long, std::less<>>& a,
 // Writes `value`'s digits right-aligned in `buf` (last byte the terminator) and returns the first
 // digit; 0 and negatives give the empty string. Digits that do not fit are dropped from the left.
 char* itoa(int value, char* buf, std::size_t len);
-// When `str` begins with "/", rewrites "/65/66" style byte values in place into the bytes.
-void numstrtochar(char* str, std::size_t len);
 int GetIntegerLength(long long value);
 void filterHeadZero(char* str);
 // Tenths to text with one decimal place ("12.3"); truncated to fit `len`, always terminated.

@@ -176,10 +176,8 @@ class BaseControl {
   bool actionInstalled_ = false;
 };
 
-// Writes `text` as the printer's job filter expects a text value: unchanged, or, when it begins
-// with a slash or holds an apostrophe, comma or backslash, as "/" and the decimal value of each
-// byte ("a,b" becomes "/97/44/98").
-std::string EncodeTicketText(std::string_view text);
+// Text values are written as the job filter decodes them (see vq/joboptions.h).
+using vq::joboptions::EncodeTicketText;
 
 // Copies at most `capacity - 1` bytes of UTF-8 into `out` and terminates it, never cutting a
 // character in two. Returns the bytes copied.

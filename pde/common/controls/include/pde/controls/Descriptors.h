@@ -8,6 +8,7 @@
 #include <span>
 
 #include "pde/namespace.h"
+#include "vq/joboptions.h"
 
 VQ_PDE_BEGIN
 
@@ -115,21 +116,22 @@ struct TextEditFilterData {
 };
 
 // Ticket keys are this prefix plus a name; the plug-ins share it with the job filter.
-inline constexpr const char* kTicketKeyPrefix = "com.velmora.rk.jt.printsettings.pdf.ww.";
+using vq::joboptions::kTicketKeyPrefix;
 
-// Preference keys whose values are only ever stored encrypted.
+// Preference keys whose values are only ever stored encrypted: the remembered secrets of the
+// job-option table (a test holds this list to it).
 inline constexpr std::array<const char*, 8> kJBApasswordStr = {
-    "com.velmora.rk.jt.printsettings.pdf.ww.PrintTypePasswordReference",
-    "com.velmora.rk.jt.printsettings.pdf.ww.PrintTypeMBNPasswordReference",
-    "com.velmora.rk.jt.printsettings.pdf.ww.JBAUserPasswordTextEditReference",
-    "com.velmora.rk.jt.printsettings.pdf.ww.JBAStoragePasswordTextEditReference",
-    "com.velmora.rk.jt.printsettings.pdf.ww.JBAAdminUserPasswordTextEditReference",
-    "com.velmora.rk.jt.printsettings.pdf.ww.JBAAdminStoragePasswordTextEditReference",
-    "com.velmora.rk.jt.printsettings.pdf.ww.JBAInputUserPasswordTextEditReference",
-    "com.velmora.rk.jt.printsettings.pdf.ww.JBAInputStoragePasswordTextEditReference",
+    VQ_JOB_OPTION_KEY("PrintTypePasswordReference"),
+    VQ_JOB_OPTION_KEY("PrintTypeMBNPasswordReference"),
+    VQ_JOB_OPTION_KEY("JBAUserPasswordTextEditReference"),
+    VQ_JOB_OPTION_KEY("JBAStoragePasswordTextEditReference"),
+    VQ_JOB_OPTION_KEY("JBAAdminUserPasswordTextEditReference"),
+    VQ_JOB_OPTION_KEY("JBAAdminStoragePasswordTextEditReference"),
+    VQ_JOB_OPTION_KEY("JBAInputUserPasswordTextEditReference"),
+    VQ_JOB_OPTION_KEY("JBAInputStoragePasswordTextEditReference"),
 };
 
-// True when `key` is one of kJBApasswordStr.
+// True when `key` is a remembered secret of the job-option table.
 bool IsPasswordReferenceKey(const char* key);
 
 VQ_PDE_END
