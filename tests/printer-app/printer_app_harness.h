@@ -53,6 +53,14 @@ class PrinterApp {
   int pid_ = -1;
 };
 
+// ipptool test text: the start of a request from `user` to the test's URI (operation group open).
+std::string Header(const std::string& operation, const std::string& user = "alice");
+// A Print-Job request: operation and job attribute lines in ipptool's syntax.
+std::string PrintJobTest(const std::string& operationLines, const std::string& jobLines,
+                         const std::string& format = "application/pdf");
+// The job-id an ipptool run displayed (0 when none).
+int JobIdOf(const vqsupport::RunResult& r);
+
 // The state of a job as Get-Job-Attributes answers it.
 struct JobState {
   std::string state;    // "completed", "aborted", "pending", ...
