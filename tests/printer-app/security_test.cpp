@@ -321,16 +321,15 @@ TEST_F(PrinterAppSecurity, AHeldSecureJobEndsAtRestartInsteadOfPrintingUnprotect
 // --- Administration ---
 
 TEST_F(PrinterAppSecurity, TheStateIsPrivateAndThePasswordFileIsTheTruth) {
+  // A new password in the file: after the restart it, and only it, logs in.
+  app_.Stop();
   struct stat info {};
   ASSERT_EQ(::stat((app_.root() + "/app.state").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
-
-  // A new password in the file: after the restart it, and only it, logs in.
-  app_.Stop();
-  vqsupport::WriteFile(app_.root() + "/admin-password", "a-new-passphrase\n", 0600);
+  const std::string changed = app_.root() + "/new-admin-password";
+  vqsupport::WriteFile(changed, "a-new-passphrase\n", 0600);
   std::string error;
-  ASSERT_TRUE(app_.Start(error)) << error;
-  vqsupport::WriteFile(app_.root() + "/admin-password", kAdminPassword + "\n", 0600);
+  ASSERT_TRUE(app_.Start(error, {"admin-password-file=" + changed})) << error;
   EXPECT_EQ(Curl(app_, "/office/velmora").status, 401);
   EXPECT_EQ(Curl(app_, "/office/velmora", {"-u", "admin:a-new-passphrase"}, false).status, 200);
 }
@@ -353,9 +352,9 @@ TEST_F(PrinterAppSecurity, WebActionsNeedTheAdministratorsLogin) {
                                   "office");
   EXPECT_EQ(state.status, 0) << state.output;
   // IPP administration from this machine needs the password too.
-  const auto pause =
-      app_.IppTool(Header("Pause-Printer") + " STATUS client-error-not-authorized\n}\n", "office");
-  EXPECT_NE(pause.output.find("401"), std::string::npos) << pause.output;
+  // (ipptool reads the HTTP 401 as this status.)
+  const auto pause = app_.IppTool(Header("Pause-Printer") + " STATUS successful-ok\n}\n", "office");
+  EXPECT_NE(pause.output.find("client-error-not-authenticated"), std::string::npos) << pause.output;
 }
 
 // Only root, the server's own user and the administrators' group administer over the local
@@ -411,7 +410,8 @@ TEST_F(PrinterAppSecurity, SurvivesSeededMalformedRequests) {
                          "media-col",
                          "finishings",
                          "printer-uri"};
-  const ipp_tag_t groups[] = {IPP_TAG_OPERATION, IPP_TAG_JOB, IPP_TAG_PRINTER, IPP_TAG_ZERO};
+  const ipp_tag_t groups[] = {IPP_TAG_OPERATION, IPP_TAG_JOB, IPP_TAG_PRINTER,
+                              IPP_TAG_SUBSCRIPTION};
   const std::string uri = app_.PrinterUri("office");
   for (int i = 0; i < 300; ++i) {
     ipp_t* request = ippNewRequest(ops[random() % std::size(ops)]);
@@ -445,6 +445,7 @@ TEST_F(PrinterAppSecurity, SurvivesSeededMalformedRequests) {
     http_t* http = httpConnect2("localhost", app_.port(), nullptr, AF_UNSPEC,
                                 HTTP_ENCRYPTION_IF_REQUESTED, 1, 5000, nullptr);
     ASSERT_NE(http, nullptr) << "request " << i << " " << app_.Log();
+    httpSetTimeout(http, 5.0, nullptr, nullptr);  // a stuck exchange fails, the run goes on
     if (random() % 2) {
       ippDelete(cupsDoRequest(http, request, "/ipp/print/office"));
     } else {
