@@ -7,6 +7,8 @@
 
 #include <cstring>
 
+#include "request_gate.h"
+
 namespace printerapp {
 namespace {
 
@@ -82,6 +84,29 @@ int papplClientGetForm(pappl_client_t* client, cups_option_t** form) {
     }
   }
   return original(client, form);
+}
+
+// Releasing a job without a document crashes PAPPL 1.3 as it starts the job; the web pages'
+// release actions (the IPP ones are answered by the request gate) are refused here.
+bool papplJobRelease(pappl_job_t* job, const char* username) {
+  using Release = bool (*)(pappl_job_t*, const char*);
+  static const Release original = printerapp::Original<Release>("papplJobRelease");
+  if (job && !printerapp::HasDocument(job)) {
+    papplLogJob(job, PAPPL_LOGLEVEL_WARN, "Not released: the job has no document yet.");
+    return false;
+  }
+  return original(job, username);
+}
+
+bool papplPrinterReleaseHeldNewJobs(pappl_printer_t* printer, const char* username) {
+  using Release = bool (*)(pappl_printer_t*, const char*);
+  static const Release original = printerapp::Original<Release>("papplPrinterReleaseHeldNewJobs");
+  if (const int id = printer ? printerapp::HeldJobWithoutDocument(printer) : 0) {
+    papplLogPrinter(printer, PAPPL_LOGLEVEL_WARN,
+                    "Held jobs not released: job %d has no document yet.", id);
+    return false;
+  }
+  return original(printer, username);
 }
 
 }  // extern "C"

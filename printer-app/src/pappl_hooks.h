@@ -1,7 +1,8 @@
 // PAPPL 1.3 behaviour the application must change but PAPPL offers no setting for: the log level
-// PAPPL's /logs page can set, the DNS-SD device search without an avahi-daemon, and web forms
-// that change state without a login. The application replaces those public PAPPL functions for
-// the process (PAPPL calls them through the dynamic linker too) and passes on to the originals.
+// PAPPL's /logs page can set, the DNS-SD device search without an avahi-daemon, web forms that
+// change state without a login, and the release of a job that has no document. The application
+// replaces those public PAPPL functions for the process (PAPPL calls them through the dynamic
+// linker too) and passes on to the originals.
 #pragma once
 
 #include <pappl/pappl.h>

@@ -98,22 +98,6 @@ Target TargetOf(pappl_system_t* system, ipp_t* request) {
   return target;
 }
 
-bool HasDocument(pappl_job_t* job) { return papplJobGetFilename(job) != nullptr; }
-
-// A held job of `printer` that has no document yet, or 0.
-int HeldJobWithoutDocument(pappl_printer_t* printer) {
-  int found = 0;
-  papplPrinterIterateActiveJobs(
-      printer,
-      [](pappl_job_t* job, void* data) {
-        int& id = *static_cast<int*>(data);
-        if (!id && papplJobGetState(job) == IPP_JSTATE_HELD && !HasDocument(job))
-          id = papplJobGetID(job);
-      },
-      &found, 1, 0);
-  return found;
-}
-
 // Sets requesting-user-name, which must stay in the operation group: PAPPL refuses a request
 // whose groups are out of order.
 void SetRequestingUser(ipp_t* request, const std::string& user) {
@@ -174,6 +158,21 @@ bool AnswerRefusal(pappl_client_t* client, void*) {
 }
 
 }  // namespace
+
+bool HasDocument(pappl_job_t* job) { return papplJobGetFilename(job) != nullptr; }
+
+int HeldJobWithoutDocument(pappl_printer_t* printer) {
+  int found = 0;
+  papplPrinterIterateActiveJobs(
+      printer,
+      [](pappl_job_t* job, void* data) {
+        int& id = *static_cast<int*>(data);
+        if (!id && papplJobGetState(job) == IPP_JSTATE_HELD && !HasDocument(job))
+          id = papplJobGetID(job);
+      },
+      &found, 1, 0);
+  return found;
+}
 
 bool MayAdminister(uid_t uid, gid_t gid, const std::string& adminGroup) {
   if (uid == 0 || uid == ::geteuid()) return true;

@@ -32,6 +32,11 @@ struct GateVerdict {
 GateVerdict CheckRequest(pappl_system_t* system, const Peer& peer, ipp_t* request,
                          JobSecrets& pending);
 
+// PAPPL 1.3 cannot process a job without a document: such a job must never be released.
+bool HasDocument(pappl_job_t* job);
+// A held job of `printer` that has no document yet, or 0.
+int HeldJobWithoutDocument(pappl_printer_t* printer);
+
 // Whether the user `uid` (primary group `gid`) may administer from the local socket.
 bool MayAdminister(uid_t uid, gid_t gid, const std::string& adminGroup);
 

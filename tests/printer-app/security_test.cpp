@@ -142,6 +142,15 @@ TEST_F(PrinterAppSecurity, JobsWithoutADocumentAreNeverReleased) {
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_TRUE(Alive());
   }
+  // The web pages' release actions are refused too.
+  const std::string session = Session(app_, "/office/jobs");
+  ASSERT_FALSE(session.empty());
+  Curl(app_, "/office/jobs",
+       {"-F", "session=" + session, "-F", "action=release-job", "-F",
+        "job-id=" + std::to_string(held)});
+  EXPECT_TRUE(Alive());
+  EXPECT_NE(app_.Log().find("Not released: the job has no document yet."), std::string::npos);
+
   // With its document, the same job is released and prints.
   const auto sent =
       app_.IppTool(Header("Send-Document") + " ATTR integer job-id " + std::to_string(held) +
@@ -275,7 +284,9 @@ TEST_F(PrinterAppSecurity, TheLocalSocketTakesThePasscodeOrRefusesTheJob) {
       EXPECT_EQ(state.state, "aborted");
       EXPECT_NE(state.message.find(c.refusal), std::string::npos) << state.message;
       const auto stream = listener_.Next(3);
-      if (stream) EXPECT_EQ(stream->size(), 0u);
+      if (stream) {
+        EXPECT_EQ(stream->size(), 0u);
+      }
     }
   }
   // PAPPL's command-line client would drop the passcode and print unprotected: it refuses.
@@ -314,7 +325,9 @@ TEST_F(PrinterAppSecurity, AHeldSecureJobEndsAtRestartInsteadOfPrintingUnprotect
   EXPECT_EQ(state.state, "canceled");
   EXPECT_NE(state.message.find("no longer held"), std::string::npos) << state.message;
   const auto stream = listener_.Next(3);
-  if (stream) EXPECT_EQ(stream->size(), 0u);
+  if (stream) {
+    EXPECT_EQ(stream->size(), 0u);
+  }
   ExpectNoSecretAnywhere();
 }
 
