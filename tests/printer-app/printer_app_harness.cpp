@@ -126,8 +126,10 @@ void PrinterApp::Stop() {
   pid_ = -1;
 }
 
-vqsupport::RunResult PrinterApp::Command(const std::vector<std::string>& args) const {
-  std::vector<std::string> all = {VELMORA_PRINTER_APP_PATH};
+vqsupport::RunResult PrinterApp::Command(const std::vector<std::string>& args,
+                                         const std::vector<std::string>& wrapper) const {
+  std::vector<std::string> all = wrapper;
+  all.push_back(VELMORA_PRINTER_APP_PATH);
   all.insert(all.end(), args.begin(), args.end());
   vqsupport::RunOptions options;
   options.environment = Environment();

@@ -30,8 +30,10 @@ class PrinterApp {
   void Stop();
   bool running() const { return pid_ > 0; }
 
-  // `velmora-printer-app SUB-COMMAND ARGS...` against this server.
-  vqsupport::RunResult Command(const std::vector<std::string>& args) const;
+  // `velmora-printer-app SUB-COMMAND ARGS...` against this server; `wrapper` (such as setpriv
+  // and its arguments) runs it as another user.
+  vqsupport::RunResult Command(const std::vector<std::string>& args,
+                               const std::vector<std::string>& wrapper = {}) const;
   bool AddPrinter(const std::string& name, const std::string& driver, const std::string& uri,
                   std::string& error) const;
 

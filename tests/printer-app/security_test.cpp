@@ -375,17 +375,21 @@ TEST_F(PrinterAppSecurity, WebActionsNeedTheAdministratorsLogin) {
 TEST_F(PrinterAppSecurity, TheLocalSocketAdministersForRootAndTheAdminGroupOnly) {
   if (::getuid() != 0 || !fs::exists("/usr/bin/setpriv")) GTEST_SKIP() << "needs root";
   ::chmod(app_.root().c_str(), 0711);  // nobody reaches the socket, and nothing else there
-  auto asNobody = [&](std::vector<std::string> args) {
-    std::vector<std::string> all = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
-                                    "--clear-groups", "env"};
-    for (const auto& [name, value] : app_.Environment()) all.push_back(name + "=" + value);
-    all.push_back(VELMORA_PRINTER_APP_PATH);
-    all.insert(all.end(), args.begin(), args.end());
-    return vqsupport::Run(all);
+  auto asNobody = [&](const std::vector<std::string>& args) {
+    return app_.Command(args,
+                        {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
   };
-  const auto deleted = asNobody({"delete", "-d", "office"});
-  EXPECT_NE(deleted.status, 0) << deleted.output;
-  EXPECT_NE(app_.Command({"printers"}).output.find("office"), std::string::npos);
+  // (PAPPL 1.3.1's `delete` cannot find a printer made in the same run: its printer-id reads 0.)
+  const auto paused = asNobody({"pause", "-d", "office"});
+  EXPECT_NE(paused.status, 0) << paused.output;
+  EXPECT_NE(paused.output.find("Administration over the local socket"), std::string::npos)
+      << paused.output;
+  const auto state =
+      app_.IppTool(Header("Get-Printer-Attributes") +
+                       " ATTR keyword requested-attributes printer-state\n"
+                       " STATUS successful-ok\n EXPECT printer-state WITH-VALUE 3\n}\n",
+                   "office");
+  EXPECT_EQ(state.status, 0) << state.output;
   const auto printed = asNobody({"submit", "-d", "office", kSamplePdf});
   EXPECT_EQ(printed.status, 0) << printed.output;
   listener_.Next(30);
