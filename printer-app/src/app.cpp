@@ -1,6 +1,7 @@
 #include "app.h"
 
 #include <openssl/crypto.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,16 +11,15 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
 
+#include "pappl_hooks.h"
 #include "printer_driver.h"
+#include "request_gate.h"
 #include "web_settings.h"
 
 namespace printerapp {
 namespace {
-
-// A job's secrets, taken from its creation request in the client's thread, wait here until PAPPL
-// has made the job (in the same thread) and the job-created event hands them to the vault.
-thread_local JobSecrets tPendingSecrets;
 
 std::string Option(int num, cups_option_t* options, const char* name, std::string fallback = {}) {
   const char* value = cupsGetOption(name, num, options);
@@ -67,10 +67,6 @@ std::string DefaultStateFile() {
   return UserFolder() + "/" + kAppName + ".state";
 }
 
-bool IsPrintRequest(ipp_op_t op) {
-  return op == IPP_OP_PRINT_JOB || op == IPP_OP_CREATE_JOB || op == IPP_OP_VALIDATE_JOB;
-}
-
 // Whether `password` is the one PAPPL stored as "nonce~SHA-256(nonce:password)". PAPPL 1.3.1's
 // own check cannot be used: given a stored hash as the salt it takes the whole hash as the nonce,
 // so its answer starts with the stored hash whatever the password.
@@ -89,19 +85,26 @@ bool PasswordMatches(const char* stored, const char* password) {
   return expected == std::strlen(hex) && CRYPTO_memcmp(hex, tilde + 1, expected) == 0;
 }
 
-// The administrator's login: HTTP Basic with the password whose hash PAPPL keeps, for the web
-// pages and remote IPP administration. Without a password the web pages stay closed rather than
-// open to anyone.
+// The administrator's login, for the web pages and IPP administration from anywhere but the local
+// socket: HTTP Basic with the password whose hash PAPPL keeps. Without a password the pages stay
+// closed rather than open to anyone. On the local socket the peer's credentials decide.
 http_status_t CheckAdministrator(pappl_client_t* client) {
   pappl_system_t* system = papplClientGetSystem(client);
+  http_t* http = papplClientGetHTTP(client);
+  if (http_addr_t* address = httpGetAddress(http); address && httpAddrFamily(address) == AF_LOCAL) {
+    ucred peer{};
+    socklen_t length = sizeof peer;
+    char group[256] = "";
+    papplSystemGetAdminGroup(system, group, sizeof group);
+    const bool admin =
+        ::getsockopt(httpGetFd(http), SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 &&
+        MayAdminister(peer.uid, peer.gid, group);
+    return admin ? HTTP_STATUS_CONTINUE : HTTP_STATUS_FORBIDDEN;
+  }
   char stored[100] = "";
   papplSystemGetPassword(system, stored, sizeof stored);
-  // IPP from this machine is administration as PAPPL allows it (the local tools, and a local
-  // CUPS polling the jobs it sent).
-  const bool local = httpAddrLocalhost(httpGetAddress(papplClientGetHTTP(client)));
-  if (local && papplClientGetRequest(client)) return HTTP_STATUS_CONTINUE;
   if (!stored[0]) return HTTP_STATUS_FORBIDDEN;
-  const char* authorization = httpGetField(papplClientGetHTTP(client), HTTP_FIELD_AUTHORIZATION);
+  const char* authorization = httpGetField(http, HTTP_FIELD_AUTHORIZATION);
   if (!authorization || std::strncmp(authorization, "Basic ", 6) != 0)
     return HTTP_STATUS_UNAUTHORIZED;
   char decoded[512];
@@ -118,19 +121,19 @@ http_status_t CheckAdministrator(pappl_client_t* client) {
   return ok ? HTTP_STATUS_CONTINUE : HTTP_STATUS_UNAUTHORIZED;
 }
 
-http_status_t Authorize(pappl_client_t* client, const char* group, gid_t, void* data) {
-  (void)data;
-  ipp_t* request = papplClientGetRequest(client);
-  if (request && IsPrintRequest(ippGetOperation(request))) {
-    // Every job creation passes here before PAPPL copies its attributes into the job.
-    tPendingSecrets = TakeSecretsFromRequest(request);
-    if (ippGetOperation(request) == IPP_OP_VALIDATE_JOB) tPendingSecrets = JobSecrets();
-    return HTTP_STATUS_CONTINUE;
-  }
+http_status_t Authorize(pappl_client_t* client, const char* group, gid_t, void*) {
   char admin[256] = "";
   papplSystemGetAdminGroup(papplClientGetSystem(client), admin, sizeof admin);
-  const bool adminCheck = !request || (group && std::strcmp(group, admin) == 0);
-  return adminCheck ? CheckAdministrator(client) : HTTP_STATUS_CONTINUE;
+  ipp_t* request = papplClientGetRequest(client);
+  if (!request || (group && std::strcmp(group, admin) == 0)) return CheckAdministrator(client);
+  // Printing needs no login. The requesting user then owns the jobs it makes and may act on
+  // them; anyone else's job needs the administrator (PAPPL asks again with the admin group).
+  if (!papplClientGetUsername(client) || !*papplClientGetUsername(client)) {
+    ipp_attribute_t* user = ippFindAttribute(request, "requesting-user-name", IPP_TAG_NAME);
+    const char* name = user ? ippGetString(user, 0, nullptr) : nullptr;
+    papplClientSetUsername(client, name && *name ? name : "anonymous");
+  }
+  return HTTP_STATUS_CONTINUE;
 }
 
 void OnEvent(pappl_system_t*, pappl_printer_t* printer, pappl_job_t* job, pappl_event_t event,
@@ -138,8 +141,8 @@ void OnEvent(pappl_system_t*, pappl_printer_t* printer, pappl_job_t* job, pappl_
   auto* app = static_cast<AppContext*>(data);
   if (!job || !printer) return;
   if (event == PAPPL_EVENT_JOB_CREATED) {
-    JobSecrets secrets = std::move(tPendingSecrets);
-    tPendingSecrets = JobSecrets();
+    // PAPPL makes the job in the thread that read its request.
+    JobSecrets secrets = TakePendingSecrets();
     if (!secrets.empty())
       app->vault.Put(papplPrinterGetID(printer), papplJobGetID(job), std::move(secrets));
   } else if (event == PAPPL_EVENT_JOB_COMPLETED) {
@@ -175,14 +178,57 @@ bool SetAdminPassword(pappl_system_t* system, const std::string& path) {
   return true;
 }
 
+// The state holds the administrator's password hash: only its owner may read it.
 bool SaveState(pappl_system_t* system, void* data) {
-  return papplSystemSaveState(system, static_cast<const char*>(data));
+  const char* path = static_cast<const char*>(data);
+  const bool saved = papplSystemSaveState(system, path);
+  ::chmod(path, 0600);
+  return saved;
+}
+
+// A held job that came with secrets cannot print after a restart: they were kept only in memory.
+// Such jobs end at start with the reason, rather than wait to print unprotected.
+void CancelJobsThatLostTheirSecrets(pappl_system_t* system) {
+  std::vector<pappl_printer_t*> printers;
+  papplSystemIteratePrinters(
+      system,
+      [](pappl_printer_t* printer, void* data) {
+        static_cast<std::vector<pappl_printer_t*>*>(data)->push_back(printer);
+      },
+      &printers);
+  for (pappl_printer_t* printer : printers) {
+    std::vector<int> ids;
+    papplPrinterIterateActiveJobs(
+        printer,
+        [](pappl_job_t* job, void* data) {
+          if (papplJobGetAttribute(job, kSecretsExpectedAttr))
+            static_cast<std::vector<int>*>(data)->push_back(papplJobGetID(job));
+        },
+        &ids, 1, 0);
+    for (int id : ids) {
+      pappl_job_t* job = papplPrinterFindJob(printer, id);
+      if (!job) continue;
+      papplJobSetMessage(job, "%s", kSecretsLostMessage);
+      papplJobSetReasons(job, PAPPL_JREASON_ABORTED_BY_SYSTEM, PAPPL_JREASON_NONE);
+      papplLogJob(job, PAPPL_LOGLEVEL_WARN, "%s", kSecretsLostMessage);
+      papplJobCancel(job);
+    }
+  }
+}
+
+// Every printer, new or restored from the state: its settings page, and no DNS-SD announcement
+// without an avahi-daemon (PAPPL's DNS-SD calls can then abort the server).
+void PrinterCreated(pappl_printer_t* printer, void* data) {
+  AddSettingsPage(printer, data);
+  if (!DnsSdAvailable()) papplPrinterSetDNSSDName(printer, nullptr);
 }
 
 }  // namespace
 
 pappl_system_t* CreateSystem(int num, cups_option_t* options, void* data) {
   auto* app = static_cast<AppContext*>(data);
+  // Spool files, the state and settings are the server's own; nothing it writes is for others.
+  ::umask(077);
   pappl_soptions_t soptions = PAPPL_SOPTIONS_MULTI_QUEUE | PAPPL_SOPTIONS_WEB_INTERFACE |
                               PAPPL_SOPTIONS_WEB_SECURITY | PAPPL_SOPTIONS_WEB_LOG;
   const std::string serverOptions = Option(num, options, "server-options");
@@ -223,7 +269,8 @@ pappl_system_t* CreateSystem(int num, cups_option_t* options, void* data) {
              "log-level=debug would record job passwords; logging at the info level instead.");
 
   // An admin group is always named, so the login check can tell it from a printer's print group.
-  papplSystemSetAdminGroup(system, Option(num, options, "admin-group", "lpadmin").c_str());
+  app->adminGroup = Option(num, options, "admin-group", "lpadmin");
+  papplSystemSetAdminGroup(system, app->adminGroup.c_str());
   if (const std::string host = Option(num, options, "server-hostname"); !host.empty())
     papplSystemSetHostName(system, host.c_str());
   if (!cupsGetOption("private-server", num, options)) {
@@ -234,18 +281,26 @@ pappl_system_t* CreateSystem(int num, cups_option_t* options, void* data) {
       return nullptr;
     }
   }
-  if (const std::string file = Option(num, options, "admin-password-file"); !file.empty()) {
-    if (!SetAdminPassword(system, file)) {
+  const std::string passwordFile = Option(num, options, "admin-password-file");
+  if (!passwordFile.empty()) {
+    // Read now so that a bad file stops the start before anything else happens.
+    if (!SetAdminPassword(system, passwordFile)) {
       papplSystemDelete(system);
       return nullptr;
     }
   }
+  if (!DnsSdAvailable()) {
+    papplLog(system, PAPPL_LOGLEVEL_WARN, "No avahi-daemon is running: DNS-SD is off.");
+    papplSystemSetDNSSDName(system, nullptr);
+  }
+  InstallRequestGate(system, app);
+  InstallPapplHooks(system, CheckAdministrator);
   papplSystemSetAuthCallback(system, "Basic", Authorize, app);
   papplSystemSetEventCallback(system, OnEvent, app);
   // The drivers are set here rather than by the main loop so that every printer, new or restored
   // from the state file, gets its settings page.
   papplSystemSetPrinterDrivers(system, static_cast<int>(app->drivers.size()), app->drivers.data(),
-                               nullptr, AddSettingsPage, DriverCallback, app);
+                               nullptr, PrinterCreated, DriverCallback, app);
   papplSystemSetFooterHTML(system, "Velmora PDF printer application");
 
   app->settingsDir = spool + "/printers";
@@ -253,6 +308,13 @@ pappl_system_t* CreateSystem(int num, cups_option_t* options, void* data) {
   ::mkdir(app->settingsDir.c_str(), 0700);
 
   papplSystemLoadState(system, app->stateFile.c_str());
+  ::chmod(app->stateFile.c_str(), 0600);
+  // The password file given at start is the truth, not a hash the state file remembers.
+  if (!passwordFile.empty() && !SetAdminPassword(system, passwordFile)) {
+    papplSystemDelete(system);
+    return nullptr;
+  }
+  CancelJobsThatLostTheirSecrets(system);
   // PAPPL keeps the pointer: the context outlives the system.
   papplSystemSetSaveCallback(system, SaveState, app->stateFile.data());
   return system;
@@ -279,8 +341,10 @@ void PrintUsage(void*) {
       "  log-file=FILE            log to FILE ('-' for standard error, 'syslog')\n"
       "  log-level=LEVEL          fatal, error, warn, info (debug is limited to info: it would\n"
       "                           record passwords)\n"
-      "  admin-password-file=FILE the web pages' administrator password (file mode 0600)\n"
-      "  admin-group=GROUP        PAPPL's administrator group (default lpadmin)\n"
+      "  admin-password-file=FILE the administrator's password (file mode 0600), read at\n"
+      "                           every start: web pages, network and localhost\n"
+      "  admin-group=GROUP        who administers over the local socket, besides root and\n"
+      "                           the server's user (default lpadmin)\n"
       "  server-options=LIST      no-tls, web-remote\n"
       "\n"
       "Environment:\n"

@@ -21,6 +21,7 @@ struct AppContext {
   std::string helperPath;   // this program, re-executed to make job streams
   std::string settingsDir;  // per-printer settings (device key, configuration), beside the state
   std::string stateFile;    // PAPPL's state: printers, devices, defaults
+  std::string adminGroup;   // members administer over the local socket (peer credentials)
 };
 
 }  // namespace printerapp

@@ -49,36 +49,91 @@ std::optional<std::string> PasswordValue(ipp_attribute_t* attr) {
   }
 }
 
+// Every value of every copy of `name`, in any group, removed from the request. A copy that is
+// not one password (several values, another type) leaves nullopt in its place.
+std::vector<std::optional<std::string>> TakeAll(ipp_t* request, const char* name) {
+  std::vector<std::optional<std::string>> values;
+  while (ipp_attribute_t* attr = ippFindAttribute(request, name, IPP_TAG_ZERO)) {
+    values.push_back(PasswordValue(attr));
+    ippDeleteAttribute(request, attr);
+  }
+  return values;
+}
+
+// The one password sent in `copies`: copies that disagree, or one we cannot read, refuse it.
+std::optional<std::string> OnePassword(std::vector<std::optional<std::string>>& copies,
+                                       const char* name, std::string& refusal) {
+  if (copies.empty()) return std::nullopt;
+  for (auto& copy : copies) {
+    if (!copy) {
+      refusal = std::string(name) + " must be one octetString value";
+      break;
+    }
+    if (*copy != *copies.front()) {
+      refusal = std::string(name) + " was sent more than once with different values";
+      break;
+    }
+  }
+  std::optional<std::string> value;
+  if (refusal.empty()) value = *copies.front();
+  for (auto& copy : copies)
+    if (copy) OPENSSL_cleanse(copy->data(), copy->size());
+  return value;
+}
+
 }  // namespace
+
+bool StripSecrets(ipp_t* request) {
+  if (!request) return false;
+  bool found = false;
+  for (const char* name : {kJobPasswordAttr, kAccountingPasswordAttr}) {
+    auto copies = TakeAll(request, name);
+    found = found || !copies.empty();
+    for (auto& copy : copies)
+      if (copy) OPENSSL_cleanse(copy->data(), copy->size());
+  }
+  for (const char* name : {kJobPasswordEncryptionAttr, kSecretsExpectedAttr})
+    while (ipp_attribute_t* attr = ippFindAttribute(request, name, IPP_TAG_ZERO))
+      ippDeleteAttribute(request, attr);
+  return found;
+}
 
 JobSecrets TakeSecretsFromRequest(ipp_t* request) {
   JobSecrets secrets;
   if (!request) return secrets;
 
+  while (ipp_attribute_t* attr = ippFindAttribute(request, kSecretsExpectedAttr, IPP_TAG_ZERO))
+    ippDeleteAttribute(request, attr);
   std::string encryption = "none";
-  if (ipp_attribute_t* attr = ippFindAttribute(request, kJobPasswordEncryptionAttr, IPP_TAG_ZERO)) {
-    if (const char* value = ippGetString(attr, 0, nullptr)) encryption = value;
+  while (ipp_attribute_t* attr =
+             ippFindAttribute(request, kJobPasswordEncryptionAttr, IPP_TAG_ZERO)) {
+    const char* value = ippGetString(attr, 0, nullptr);
+    if (!value || std::strcmp(value, "none") != 0) encryption = value ? value : "?";
     ippDeleteAttribute(request, attr);
   }
-  if (ipp_attribute_t* attr = ippFindAttribute(request, kJobPasswordAttr, IPP_TAG_ZERO)) {
-    std::optional<std::string> value = PasswordValue(attr);
-    ippDeleteAttribute(request, attr);
-    if (!value)
-      secrets.refusal = "job-password must be one octetString value";
-    else if (encryption != "none")
+  auto passcodes = TakeAll(request, kJobPasswordAttr);
+  auto accounting = TakeAll(request, kAccountingPasswordAttr);
+  const bool sent = !passcodes.empty() || !accounting.empty();
+
+  if (std::optional<std::string> passcode =
+          OnePassword(passcodes, kJobPasswordAttr, secrets.refusal)) {
+    if (encryption != "none")
       secrets.refusal = "job-password-encryption '" + encryption +
                         "' is not supported: the printer needs the passcode itself ('none')";
+    else if (passcode->empty())
+      secrets.refusal = "job-password is empty: a secure job needs its passcode";
     else
-      secrets.passcode = SecretString(std::move(*value));
+      secrets.passcode = SecretString(std::move(*passcode));
+    if (passcode) OPENSSL_cleanse(passcode->data(), passcode->size());
   }
-  if (ipp_attribute_t* attr = ippFindAttribute(request, kAccountingPasswordAttr, IPP_TAG_ZERO)) {
-    std::optional<std::string> value = PasswordValue(attr);
-    ippDeleteAttribute(request, attr);
-    if (!value)
-      secrets.refusal = std::string(kAccountingPasswordAttr) + " must be one octetString value";
-    else
-      secrets.accountingPassword = SecretString(std::move(*value));
-  }
+  std::string accountingRefusal;
+  if (std::optional<std::string> password =
+          OnePassword(accounting, kAccountingPasswordAttr, accountingRefusal))
+    secrets.accountingPassword = SecretString(std::move(*password));
+  if (secrets.refusal.empty()) secrets.refusal = accountingRefusal;
+  // The job itself remembers that it came with secrets, so that no path prints it without them.
+  if (sent) ippAddBoolean(request, IPP_TAG_JOB, kSecretsExpectedAttr, 1);
+
   if (ipp_attribute_t* attr = ippFindAttribute(request, "job-hold-until-time", IPP_TAG_ZERO)) {
     if (ippGetValueTag(attr) == IPP_TAG_DATE && ippGetCount(attr) == 1) {
       // Copy the date before the attribute goes: ippAddDate copies from the pointer given.

@@ -19,6 +19,13 @@ namespace printerapp {
 inline constexpr const char* kJobPasswordAttr = "job-password";
 inline constexpr const char* kJobPasswordEncryptionAttr = "job-password-encryption";
 inline constexpr const char* kAccountingPasswordAttr = "velmora-accounting-password";
+// Set by the application on a job whose request carried a secret, so that the job never prints
+// without it (the secret itself lives only in the vault). Any copy a client sends is dropped.
+inline constexpr const char* kSecretsExpectedAttr = "velmora-job-secrets";
+// Why a job that came with secrets ends without printing when they are gone.
+inline constexpr const char* kSecretsLostMessage =
+    "The job's passcode or password is no longer held (the application restarted while the job "
+    "waited); the job was not printed. Send it again.";
 // The printer-side hold time, kept as a job attribute under our own name so that PAPPL does not
 // hold the job itself: the printer holds it (delayed print).
 inline constexpr const char* kDelayPrintTimeAttr = "velmora-delay-print-time";
@@ -52,9 +59,14 @@ struct JobSecrets {
   bool empty() const { return passcode.empty() && accountingPassword.empty() && refusal.empty(); }
 };
 
-// Moves the secret attributes out of a job creation request (any group), wiping the request's
-// copies, and renames job-hold-until-time to the delayed-print attribute. Returns what was taken.
+// Moves every copy of the secret attributes out of a job creation request (any group), wiping
+// the request's copies, marks the job as one that needs them, and renames job-hold-until-time to
+// the delayed-print attribute. Returns what was taken.
 JobSecrets TakeSecretsFromRequest(ipp_t* request);
+
+// Removes every copy of the secret attributes (and of our marker) from any request, wiping the
+// values. True when a secret was there.
+bool StripSecrets(ipp_t* request);
 
 // Secrets by printer and job, from job creation until the job is printed or ends.
 class CredentialVault {

@@ -150,6 +150,13 @@ bool PrintFile(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* de
       papplJobGetAttribute(job, kAccountingPasswordAttr))
     return FailJob(job, PAPPL_JREASON_ERRORS_DETECTED,
                    "Passwords must be sent as operation attributes of the print request.");
+  // A job that came with secrets never prints without them.
+  if (papplJobGetAttribute(job, kSecretsExpectedAttr) && secrets.empty())
+    return FailJob(job, PAPPL_JREASON_ERRORS_DETECTED, kSecretsLostMessage);
+  // A job canceled as it starts can reach us without its document.
+  const char* document = papplJobGetFilename(job);
+  if (!document)
+    return FailJob(job, PAPPL_JREASON_ERRORS_DETECTED, "The job has no document to print.");
 
   const std::string format = papplJobGetFormat(job) ? papplJobGetFormat(job) : "";
   if (format != "application/pdf")
@@ -174,7 +181,7 @@ bool PrintFile(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* de
   request.queueName = papplPrinterGetName(printer);
   request.jobId = papplJobGetID(job);
   request.job = &*mapped.job;
-  request.documentPath = papplJobGetFilename(job);
+  request.documentPath = document;
   request.ppdPath = caps.ppdPath;
   request.workDir = folder.path();
   std::string settingsError;

@@ -3,10 +3,15 @@
 // printer beside the application's state file.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace printerapp {
+
+// The one RSA public key of an upload, re-encoded as a PEM "PUBLIC KEY"; anything more (a second
+// block, a private key, text around it) or anything else is refused, with `error` saying why.
+std::optional<std::string> CanonicalPublicKey(std::string_view text, std::string& error);
 
 class PrinterSettings {
  public:
@@ -17,7 +22,7 @@ class PrinterSettings {
   std::string keyPath() const { return folder_ + "/printer-key.pem"; }
   bool HasKey() const;
 
-  // Stores the key when it is an RSA public key in PEM (or the Base64 DER text); the file is
+  // Stores the key, re-encoded, when the text is exactly one RSA public key in PEM; the file is
   // replaced atomically. On refusal returns false and `error` says why in a sentence.
   bool StoreKey(std::string_view pem, std::string& error) const;
 

@@ -30,29 +30,6 @@ const std::string kTicket = "com.velmora.rk.jt.printsettings.pdf.ww.";
 const std::string kPasscode = "90817263";
 const std::string kAccountPassword = "Acct-Pw-Zq81x";
 
-std::string Header(const std::string& operation) {
-  return "{\n NAME \"" + operation + "\"\n OPERATION " + operation +
-         "\n GROUP operation-attributes-tag\n ATTR charset attributes-charset utf-8\n"
-         " ATTR naturalLanguage attributes-natural-language en\n ATTR uri printer-uri $uri\n"
-         " ATTR name requesting-user-name alice\n";
-}
-
-// A Print-Job request: operation and job attribute lines in ipptool's syntax.
-std::string PrintJobTest(const std::string& operationLines, const std::string& jobLines,
-                         const std::string& format = "application/pdf") {
-  return Header("Print-Job") + " ATTR mimeMediaType document-format " + format + "\n" +
-         operationLines + " GROUP job-attributes-tag\n" + jobLines +
-         " FILE $filename\n STATUS successful-ok\n EXPECT job-id OF-TYPE integer\n"
-         " DISPLAY job-id\n}\n";
-}
-
-int JobIdOf(const vqsupport::RunResult& r) {
-  std::smatch m;
-  if (std::regex_search(r.output, m, std::regex(R"(job-id \(integer\) = (\d+))")))
-    return std::stoi(m[1]);
-  return 0;
-}
-
 class PrinterAppIpp : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {

@@ -1,6 +1,10 @@
 // IPP job attributes into the option string JobFilter reads, and the secrets' way there.
 #include <cups/cups.h>
 #include <gtest/gtest.h>
+#include <openssl/bio.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/rsa.h>
 
 #include <atomic>
 #include <chrono>
@@ -8,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -295,6 +300,49 @@ TEST(JobCredentials, HashedPasswordsAreRefusedNotDropped) {
   ippDelete(request);
 }
 
+// Copies in several groups all leave the request; copies that disagree, or an empty passcode,
+// refuse the job instead of printing it unprotected; a job that sent any secret is marked.
+TEST(JobCredentials, EveryCopyLeavesAndDoubtfulOnesRefuseTheJob) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<ipp_tag_t, std::string>> passcodes;
+    const char* refusal;  // "" when the passcode is taken
+  };
+  const Case cases[] = {
+      {"same value twice", {{IPP_TAG_OPERATION, "4711"}, {IPP_TAG_JOB, "4711"}}, ""},
+      {"different values", {{IPP_TAG_OPERATION, "4711"}, {IPP_TAG_JOB, "9999"}}, "more than once"},
+      {"empty", {{IPP_TAG_JOB, ""}}, "job-password is empty"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ipp_t* request = ippNewRequest(IPP_OP_PRINT_JOB);
+    for (const auto& [group, value] : c.passcodes)
+      ippAddOctetString(request, group, "job-password", value.data(),
+                        static_cast<int>(value.size()));
+    ippAddOctetString(request, IPP_TAG_JOB, kAccountingPasswordAttr, "s3cret", 6);
+    ippAddOctetString(request, IPP_TAG_OPERATION, kAccountingPasswordAttr, "s3cret", 6);
+    const JobSecrets secrets = TakeSecretsFromRequest(request);
+    EXPECT_EQ(ippFindAttribute(request, "job-password", IPP_TAG_ZERO), nullptr);
+    EXPECT_EQ(ippFindAttribute(request, kAccountingPasswordAttr, IPP_TAG_ZERO), nullptr);
+    EXPECT_NE(ippFindAttribute(request, kSecretsExpectedAttr, IPP_TAG_BOOLEAN), nullptr);
+    if (*c.refusal) {
+      EXPECT_NE(secrets.refusal.find(c.refusal), std::string::npos) << secrets.refusal;
+      EXPECT_TRUE(secrets.passcode.empty());
+    } else {
+      EXPECT_EQ(secrets.refusal, "");
+      EXPECT_EQ(secrets.passcode.value(), "4711");
+      EXPECT_EQ(secrets.accountingPassword.value(), "s3cret");
+    }
+    ippDelete(request);
+  }
+  // A client's own marker is not kept on a job that sent no secret.
+  ipp_t* plain = ippNewRequest(IPP_OP_CREATE_JOB);
+  ippAddBoolean(plain, IPP_TAG_JOB, kSecretsExpectedAttr, 1);
+  EXPECT_TRUE(TakeSecretsFromRequest(plain).empty());
+  EXPECT_EQ(ippFindAttribute(plain, kSecretsExpectedAttr, IPP_TAG_ZERO), nullptr);
+  ippDelete(plain);
+}
+
 TEST(JobCredentials, TheVaultHandsEachJobsSecretsOutOnce) {
   CredentialVault vault;
   JobSecrets secrets;
@@ -320,19 +368,65 @@ class Settings : public ::testing::Test {
   std::string dir_;
 };
 
-TEST_F(Settings, OnlyAnRsaPublicKeyIsStored) {
-  const PrinterSettings settings = PrinterSettings::ForPrinter(dir_, 3);
-  std::string error;
-  EXPECT_FALSE(settings.StoreKey(Read(kKeys + "printer-test-private.pem"), error));
-  EXPECT_NE(error.find("private key"), std::string::npos);
-  EXPECT_FALSE(settings.StoreKey("-----BEGIN PUBLIC KEY-----\nnot a key\n", error));
-  EXPECT_NE(error.find("not an RSA public key"), std::string::npos);
-  EXPECT_FALSE(settings.StoreKey("", error));
-  EXPECT_FALSE(settings.HasKey());
+// The PEM body of a key file, without its armour lines.
+std::string Base64Body(const std::string& pem) {
+  std::string body;
+  std::istringstream in(pem);
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("-----", 0) != 0) body += line + "\n";
+  return body;
+}
 
-  const std::string pem = Read(kKeys + "printer-test-public.pem");
-  ASSERT_TRUE(settings.StoreKey(pem, error)) << error;
-  EXPECT_EQ(Read(settings.keyPath()), pem);
+TEST_F(Settings, OnlyOneRsaPublicKeyIsStoredAndOnlyInItsOwnForm) {
+  const std::string pub = Read(kKeys + "printer-test-public.pem");
+  const std::string priv = Read(kKeys + "printer-test-private.pem");
+  // The same key as PKCS#1 "RSA PUBLIC KEY".
+  std::string pkcs1;
+  {
+    BIO* in = BIO_new_mem_buf(pub.data(), static_cast<int>(pub.size()));
+    EVP_PKEY* key = PEM_read_bio_PUBKEY(in, nullptr, nullptr, nullptr);
+    BIO* out = BIO_new(BIO_s_mem());
+    ASSERT_TRUE(key && PEM_write_bio_RSAPublicKey(out, EVP_PKEY_get0_RSA(key)));
+    char* data = nullptr;
+    const long n = BIO_get_mem_data(out, &data);
+    pkcs1.assign(data, static_cast<std::size_t>(n));
+    BIO_free(out);
+    EVP_PKEY_free(key);
+    BIO_free(in);
+  }
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* error;  // "" when stored
+  };
+  const Case cases[] = {
+      {"public key", pub, ""},
+      {"PKCS#1 public key", pkcs1, ""},
+      {"private key", priv, "private key"},
+      {"public key, then a private key's Base64", pub + Base64Body(priv), "exactly one"},
+      {"two public keys", pub + pub, "exactly one"},
+      {"text before the key", "key:\n" + pub, "exactly one"},
+      {"armour around junk", "-----BEGIN PUBLIC KEY-----\nnot a key\n-----END PUBLIC KEY-----\n",
+       "not an RSA public key"},
+      {"Base64 alone", Base64Body(pub), "exactly one"},
+      {"empty", "", "empty"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const PrinterSettings settings = PrinterSettings::ForPrinter(dir_, 3);
+    std::filesystem::remove_all(settings.folder());
+    std::string error;
+    const bool stored = settings.StoreKey(c.text, error);
+    if (*c.error) {
+      EXPECT_FALSE(stored);
+      EXPECT_NE(error.find(c.error), std::string::npos) << error;
+      EXPECT_FALSE(settings.HasKey());
+    } else {
+      ASSERT_TRUE(stored) << error;
+      // Stored re-encoded: the standard form of the one key, whatever form it came in.
+      EXPECT_EQ(Read(settings.keyPath()), pub);
+    }
+  }
 }
 
 TEST_F(Settings, TheJobsConfigurationNamesThePrintersKey) {

@@ -126,8 +126,10 @@ void PrinterApp::Stop() {
   pid_ = -1;
 }
 
-vqsupport::RunResult PrinterApp::Command(const std::vector<std::string>& args) const {
-  std::vector<std::string> all = {VELMORA_PRINTER_APP_PATH};
+vqsupport::RunResult PrinterApp::Command(const std::vector<std::string>& args,
+                                         const std::vector<std::string>& wrapper) const {
+  std::vector<std::string> all = wrapper;
+  all.push_back(VELMORA_PRINTER_APP_PATH);
   all.insert(all.end(), args.begin(), args.end());
   vqsupport::RunOptions options;
   options.environment = Environment();
@@ -168,6 +170,29 @@ vqsupport::RunResult PrinterApp::IppTool(const std::string& testText, const std:
 
 std::string PrinterApp::Log() const { return vqsupport::ReadFile(root_ + "/app.log"); }
 std::string PrinterApp::State() const { return vqsupport::ReadFile(root_ + "/app.state"); }
+
+std::string Header(const std::string& operation, const std::string& user) {
+  return "{\n NAME \"" + operation + "\"\n OPERATION " + operation +
+         "\n GROUP operation-attributes-tag\n ATTR charset attributes-charset utf-8\n"
+         " ATTR naturalLanguage attributes-natural-language en\n ATTR uri printer-uri $uri\n"
+         " ATTR name requesting-user-name " +
+         user + "\n";
+}
+
+std::string PrintJobTest(const std::string& operationLines, const std::string& jobLines,
+                         const std::string& format) {
+  return Header("Print-Job") + " ATTR mimeMediaType document-format " + format + "\n" +
+         operationLines + " GROUP job-attributes-tag\n" + jobLines +
+         " FILE $filename\n STATUS successful-ok\n EXPECT job-id OF-TYPE integer\n"
+         " DISPLAY job-id\n}\n";
+}
+
+int JobIdOf(const vqsupport::RunResult& r) {
+  std::smatch m;
+  if (std::regex_search(r.output, m, std::regex(R"(job-id \(integer\) = (\d+))")))
+    return std::stoi(m[1]);
+  return 0;
+}
 
 JobState WaitForJob(const PrinterApp& app, const std::string& printer, int jobId, int seconds) {
   const std::string test =

@@ -30,8 +30,10 @@ class PrinterApp {
   void Stop();
   bool running() const { return pid_ > 0; }
 
-  // `velmora-printer-app SUB-COMMAND ARGS...` against this server.
-  vqsupport::RunResult Command(const std::vector<std::string>& args) const;
+  // `velmora-printer-app SUB-COMMAND ARGS...` against this server; `wrapper` (such as setpriv
+  // and its arguments) runs it as another user.
+  vqsupport::RunResult Command(const std::vector<std::string>& args,
+                               const std::vector<std::string>& wrapper = {}) const;
   bool AddPrinter(const std::string& name, const std::string& driver, const std::string& uri,
                   std::string& error) const;
 
@@ -52,6 +54,14 @@ class PrinterApp {
   int port_ = 0;
   int pid_ = -1;
 };
+
+// ipptool test text: the start of a request from `user` to the test's URI (operation group open).
+std::string Header(const std::string& operation, const std::string& user = "alice");
+// A Print-Job request: operation and job attribute lines in ipptool's syntax.
+std::string PrintJobTest(const std::string& operationLines, const std::string& jobLines,
+                         const std::string& format = "application/pdf");
+// The job-id an ipptool run displayed (0 when none).
+int JobIdOf(const vqsupport::RunResult& r);
 
 // The state of a job as Get-Job-Attributes answers it.
 struct JobState {
