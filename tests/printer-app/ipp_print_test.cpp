@@ -20,6 +20,7 @@
 #include "printer_app_harness.h"
 #include "secblobenc/secblobenc.h"
 #include "socket_listener.h"
+#include "test_documents.h"
 
 namespace printerapptest {
 namespace {
@@ -316,15 +317,68 @@ TEST_F(PrinterAppIpp, AHugeJobNameWithMarkupStaysText) {
   EXPECT_EQ(page.output.find("<script>alert(1)"), std::string::npos);
 }
 
-TEST_F(PrinterAppIpp, RasterDocumentsAreRefusedWithAClearReason) {
-  const std::string raster = app_->root() + "/page.pwg";
-  const auto made = vqsupport::Run({"sh", "-c", "printf 'RaS2' > " + raster});
-  ASSERT_EQ(made.status, 0);
-  const int job = Submit(PrintJobTest("", "", "image/pwg-raster"), raster);
-  ASSERT_GT(job, 0);
-  const JobState state = WaitForJob(*app_, "office", job);
-  EXPECT_EQ(state.state, "aborted");
-  listener_->Next(2);
+// Every format the printer lists in document-format-supported prints: rasters and pictures
+// become PDF image pages and take the PDF's path, so the printer gets the same kind of stream.
+TEST_F(PrinterAppIpp, RasterAndPictureDocumentsPrintAsImagePages) {
+  const std::string fixtures = kSource + "/tests/fixtures/printer-app/";
+  struct Case {
+    const char* format;
+    std::string file;
+  };
+  const Case cases[] = {
+      {"image/pwg-raster", WriteRaster(app_->root() + "/page.pwg", CUPS_RASTER_WRITE_PWG)},
+      {"image/urf", WriteRaster(app_->root() + "/page.urf", CUPS_RASTER_WRITE_APPLE)},
+      {"image/jpeg", fixtures + "red-over-blue.jpg"},
+      {"image/png", fixtures + "red-over-blue.png"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.format);
+    // Pictures fill the page, so that their halves are the page's halves.
+    const int job = Submit(PrintJobTest("",
+                                        " ATTR keyword print-scaling fill\n"
+                                        " ATTR name job-account-id SALES-42\n",
+                                        c.format),
+                           c.file);
+    ASSERT_GT(job, 0);
+    const JobState state = WaitForJob(*app_, "office", job);
+    ASSERT_EQ(state.state, "completed") << state.reasons << " " << state.message << app_->Log();
+    const auto stream = listener_->Next(30);
+    ASSERT_TRUE(stream);
+    const jobstream::Report report = Open(*stream);
+    EXPECT_EQ(report.Attr("DAID"), "SALES-42");
+    EXPECT_EQ(report.pdfPages, 1);
+    const auto halves = HalvesOf(*stream, report.pdfLength, app_->root());
+    EXPECT_EQ(halves.first, "red");
+    EXPECT_EQ(halves.second, "blue");
+  }
+}
+
+// A raster that cannot be read ends its job with the reason, and the printer gets nothing.
+TEST_F(PrinterAppIpp, UnreadableRastersEndWithTheirReason) {
+  const std::string noPage = app_->root() + "/no-page.pwg";
+  vqsupport::WriteFile(noPage, "RaS2");
+  struct Case {
+    const char* name;
+    std::string file;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"a raster without pages", noPage, ""},
+      {"a CMYK raster", WriteRaster(app_->root() + "/cmyk.pwg", CUPS_RASTER_WRITE_PWG, "cmyk_8"),
+       "RGB, grey or black"},
+  };
+  for (const auto& [name, file, message] : cases) {
+    SCOPED_TRACE(name);
+    const int job = Submit(PrintJobTest("", "", "image/pwg-raster"), file);
+    ASSERT_GT(job, 0);
+    const JobState state = WaitForJob(*app_, "office", job);
+    EXPECT_EQ(state.state, "aborted");
+    EXPECT_NE(state.message.find(message), std::string::npos) << state.message;
+    const auto stream = listener_->Next(3);
+    if (stream) {
+      EXPECT_EQ(stream->size(), 0u);
+    }
+  }
 }
 
 // A printer that refuses the connection: the job waits, the printer shows as stopped, the
