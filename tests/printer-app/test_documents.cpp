@@ -10,10 +10,10 @@
 
 namespace printerapptest {
 
-std::string WriteRaster(const std::string& path, cups_mode_t mode, const char* type) {
+std::string WriteRaster(const std::string& path, cups_mode_t mode, const char* type,
+                        const char* media, int dpi) {
   cups_page_header2_t h;
-  cupsRasterInitPWGHeader(&h, pwgMediaForPWG("iso_a4_210x297mm"), type, 100, 100, "one-sided",
-                          "normal");
+  cupsRasterInitPWGHeader(&h, pwgMediaForPWG(media), type, dpi, dpi, "one-sided", "normal");
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   cups_raster_t* raster = cupsRasterOpen(fd, mode);
   cupsRasterWriteHeader2(raster, &h);
