@@ -333,7 +333,7 @@ TEST_F(PrinterAppIpp, RasterAndPictureDocumentsPrintAsImagePages) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.format);
-    // Pictures fill the page, so that their halves are the page's halves.
+    // The job's print-scaling reaches the decoder: pictures fill the page.
     const int job = Submit(PrintJobTest("",
                                         " ATTR keyword print-scaling fill\n"
                                         " ATTR name job-account-id SALES-42\n",

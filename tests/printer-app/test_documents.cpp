@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "process.h"
@@ -42,17 +43,33 @@ std::pair<std::string, std::string> HalvesOf(const std::string& stream, std::siz
   auto pdf = vqpdf::Document::Open(path, error);
   if (!pdf) return {error, ""};
   const auto box = pdf->VisibleBox(1);
-  const int w = static_cast<int>(box->width / 4), h = static_cast<int>(box->height / 4);
-  auto bitmap = pdf->Render(1, 18, w, h, error);
+  const int w = static_cast<int>(box->width / 2), h = static_cast<int>(box->height / 2);
+  auto bitmap = pdf->Render(1, 36, w, h, error);
   if (!bitmap) return {error, ""};
+  // The picture is what is not white: the whole page when it fills it, a patch when it keeps
+  // its own size.
+  int top = h, bottom = -1, left = w, right = -1;
+  for (int y = 0; y < h; ++y) {
+    const auto row = bitmap->row(y);
+    for (int x = 0; x < w; ++x)
+      if (row[3 * x] < 200 || row[3 * x + 1] < 200 || row[3 * x + 2] < 200) {
+        top = std::min(top, y);
+        bottom = y;
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+  }
+  if (bottom < 0) return {"a blank page", ""};
+  const int column = (left + right) / 2;
   auto name = [&](int y) {
     const auto row = bitmap->row(y);
-    const int r = row[3 * (w / 2)], g = row[3 * (w / 2) + 1], b = row[3 * (w / 2) + 2];
+    const int r = row[3 * column], g = row[3 * column + 1], b = row[3 * column + 2];
     if (r > 200 && g < 60 && b < 60) return std::string("red");
     if (r < 60 && g < 60 && b > 200) return std::string("blue");
     return std::to_string(r) + "," + std::to_string(g) + "," + std::to_string(b);
   };
-  return {name(h / 4), name(3 * h / 4)};
+  const int height = bottom - top + 1;
+  return {name(top + height / 4), name(top + 3 * height / 4)};
 }
 
 }  // namespace printerapptest

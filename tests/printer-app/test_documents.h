@@ -15,8 +15,9 @@ namespace printerapptest {
 std::string WriteRaster(const std::string& path, cups_mode_t mode, const char* type = "srgb_8",
                         const char* media = "iso_a4_210x297mm", int dpi = 100);
 
-// The colour in the middle of the upper and of the lower half of the first page of the PDF in
-// `stream` ("red", "blue", or the "r,g,b" seen), or an error in the first member. `folder` takes
+// The colour in the middle of the upper and of the lower half of the picture (what is not white)
+// on the first page of the PDF in `stream` ("red", "blue", or the "r,g,b" seen), or an error in
+// the first member. `folder` takes
 // a copy of the PDF.
 std::pair<std::string, std::string> HalvesOf(const std::string& stream, std::size_t pdfLength,
                                              const std::string& folder);
