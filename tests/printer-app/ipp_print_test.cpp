@@ -381,6 +381,32 @@ TEST_F(PrinterAppIpp, UnreadableRastersEndWithTheirReason) {
   }
 }
 
+// Identify-Printer "displays" its message in the log as one plain line, whatever it holds; a job
+// asking for other options on some pages ends with the reason instead of printing them alike.
+TEST_F(PrinterAppIpp, IdentifyIsOneLogLineAndOverridesAreRefused) {
+  const std::string identify = Header("Identify-Printer") +
+                               " ATTR keyword identify-actions display\n"
+                               " ATTR text message \"Room 4\\nE [forged] entry\"\n"
+                               " STATUS successful-ok\n}\n";
+  const auto r = app_->IppTool(identify, "office");
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(app_->Log().find("Identify-Printer: \"Room 4 E [forged] entry\""), std::string::npos)
+      << app_->Log();
+
+  const int job = Submit(PrintJobTest("",
+                                      " ATTR collection overrides {\n"
+                                      "  MEMBER rangeOfInteger pages 2-3\n"
+                                      "  MEMBER keyword sides two-sided-long-edge\n }\n"));
+  ASSERT_GT(job, 0);
+  const JobState state = WaitForJob(*app_, "office", job);
+  EXPECT_EQ(state.state, "aborted");
+  EXPECT_NE(state.message.find("overrides"), std::string::npos) << state.message;
+  const auto stream = listener_->Next(3);
+  if (stream) {
+    EXPECT_EQ(stream->size(), 0u);
+  }
+}
+
 // A printer that refuses the connection: the job waits, the printer shows as stopped, the
 // application keeps answering, and once the printer listens the whole stream arrives.
 TEST(PrinterAppDevice, ARefusedConnectionHoldsTheJobUntilThePrinterListens) {
