@@ -207,24 +207,41 @@ GatheredJob* GatheredOf(pappl_job_t* job) {
   return static_cast<GatheredJob*>(papplJobGetData(job));
 }
 
+// PAPPL 1.3.1 can start one job twice (see JobClaims). A raster job is claimed when it starts,
+// under its id negated so that PrintFile can still claim the job itself at its end; the second
+// start waits for the first and then passes its pages over without gathering them.
+bool ClaimRaster(pappl_job_t* job, bool claim) {
+  pappl_pr_driver_data_t data;
+  CapsOf(job, data);
+  AppContext& app = *static_cast<PrinterDriver*>(data.extension)->app;
+  const int printerId = papplPrinterGetID(papplJobGetPrinter(job));
+  if (claim) return app.claims.Claim(printerId, -papplJobGetID(job));
+  app.claims.Done(printerId, -papplJobGetID(job));
+  return true;
+}
+
 void DropGathered(pappl_job_t* job) {
   delete GatheredOf(job);
   papplJobSetData(job, nullptr);
+  ClaimRaster(job, false);
 }
 
 bool RasterStartJob(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t*) {
-  DropGathered(job);
+  if (!ClaimRaster(job, true)) return true;
   auto gathered = std::make_unique<GatheredJob>();
-  if (gathered->folder.path().empty())
+  if (gathered->folder.path().empty()) {
+    ClaimRaster(job, false);
     return FailJob(job, PAPPL_JREASON_ERRORS_DETECTED, "No folder for the job's files.");
+  }
   papplJobSetData(job, gathered.release());
   return true;
 }
 
+// Without gathered pages (a second start) the raster callbacks do nothing and succeed.
 bool RasterStartPage(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t*,
                      unsigned page) {
   GatheredJob* gathered = GatheredOf(job);
-  if (!gathered) return false;
+  if (!gathered) return true;
   if (!gathered->pages.StartPage(options->header, gathered->error))
     return FailJob(job, PAPPL_JREASON_DOCUMENT_FORMAT_ERROR,
                    "Page " + std::to_string(page) + " cannot be printed: " + gathered->error);
@@ -241,7 +258,7 @@ bool RasterWriteLine(pappl_job_t* job, pappl_pr_options_t* options, pappl_device
 
 bool RasterEndPage(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t*, unsigned page) {
   GatheredJob* gathered = GatheredOf(job);
-  if (!gathered) return false;
+  if (!gathered) return true;
   if (!gathered->error.empty() || !gathered->pages.EndPage(gathered->error))
     return FailJob(job, PAPPL_JREASON_ERRORS_DETECTED,
                    "Page " + std::to_string(page) + " could not be kept: " + gathered->error);
@@ -252,7 +269,7 @@ bool RasterEndPage(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t*, unsig
 // raster data, a stream cut short, a cancel) prints nothing, not even its good pages.
 bool RasterEndJob(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* device) {
   GatheredJob* gathered = GatheredOf(job);
-  if (!gathered) return false;
+  if (!gathered) return true;
   bool printed = false;
   if (papplJobIsCanceled(job)) {
     printed = true;
