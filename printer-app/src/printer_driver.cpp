@@ -265,6 +265,20 @@ bool RasterEndPage(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t*, unsig
   return true;
 }
 
+// A job that names no paper prints on the raster's own, when the printer has it: a phone's
+// Letter raster then goes out as Letter, not on the printer's default.
+void UseRasterPaper(pappl_job_t* job, const std::string& pwgName, pappl_pr_options_t& options) {
+  if (pwgName.empty() || papplJobGetAttribute(job, "media") ||
+      papplJobGetAttribute(job, "media-col"))
+    return;
+  pappl_pr_driver_data_t data;
+  const Capabilities& caps = CapsOf(job, data);
+  if (std::none_of(caps.media.begin(), caps.media.end(),
+                   [&](const MediaSize& m) { return m.pwg == pwgName; }))
+    return;
+  std::snprintf(options.media.size_name, sizeof options.media.size_name, "%s", pwgName.c_str());
+}
+
 // The gathered pages become one PDF, printed like any PDF job. A job PAPPL already ended (bad
 // raster data, a stream cut short, a cancel) prints nothing, not even its good pages.
 bool RasterEndJob(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* device) {
@@ -278,6 +292,7 @@ bool RasterEndJob(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t*
     std::string error;
     if (gathered->pages.WritePdf(pdf, error)) {
       gathered->pdf = pdf;
+      UseRasterPaper(job, gathered->pages.firstPageSize(), *options);
       printed = PrintFile(job, options, device);
     } else {
       FailJob(job, PAPPL_JREASON_DOCUMENT_UNPRINTABLE_ERROR,

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
 #include "vqpdf/pdf.h"
@@ -276,11 +277,20 @@ bool RasterPages::StartPage(const cups_page_header2_t& h, std::string& error) {
     return false;
   }
   auto page = std::make_shared<Page>();
+  page->widthPoints = 72.0 * h.cupsWidth / xdpi;
+  page->heightPoints = 72.0 * h.cupsHeight / ydpi;
+  if (pages_.empty()) {
+    // Apple raster names no paper: the one of the page's size stands in.
+    firstPageSize_.assign(h.cupsPageSizeName,
+                          strnlen(h.cupsPageSizeName, sizeof h.cupsPageSizeName));
+    if (firstPageSize_.empty())
+      if (pwg_media_t* m = pwgMediaForSize(static_cast<int>(page->widthPoints * 2540 / 72 + 0.5),
+                                           static_cast<int>(page->heightPoints * 2540 / 72 + 0.5)))
+        firstPageSize_ = m->pwg;
+  }
   page->path = folder_ + "/page-" + std::to_string(pages_.size() + 1) + ".z";
   page->width = h.cupsWidth;
   page->height = h.cupsHeight;
-  page->widthPoints = 72.0 * h.cupsWidth / xdpi;
-  page->heightPoints = 72.0 * h.cupsHeight / ydpi;
   auto encoder = std::make_unique<Encoder>(page, layout, h.cupsBytesPerLine);
   if (!encoder->Open(error)) return false;
   current_ = std::move(encoder);

@@ -31,6 +31,8 @@ class RasterPages {
   bool EndPage(std::string& error);
 
   int pageCount() const { return static_cast<int>(pages_.size()); }
+  // The PWG paper name the first page's header gives (cupsPageSizeName), "" if none.
+  const std::string& firstPageSize() const { return firstPageSize_; }
 
   // Writes every finished page, in order, as one image page of the raster's size to `path`.
   bool WritePdf(const std::string& path, std::string& error);
@@ -39,6 +41,7 @@ class RasterPages {
   struct Page;
   class Encoder;
   std::string folder_;
+  std::string firstPageSize_;
   std::vector<std::shared_ptr<Page>> pages_;
   std::unique_ptr<Encoder> current_;
 };

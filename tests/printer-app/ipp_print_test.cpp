@@ -324,12 +324,21 @@ TEST_F(PrinterAppIpp, RasterAndPictureDocumentsPrintAsImagePages) {
   struct Case {
     const char* format;
     std::string file;
+    const char* paper;  // as the printer gets it
   };
+  // The rasters are Letter and the job names no paper: they print on Letter. Pictures are
+  // decoded onto the printer's default paper, A4.
   const Case cases[] = {
-      {"image/pwg-raster", WriteRaster(app_->root() + "/page.pwg", CUPS_RASTER_WRITE_PWG)},
-      {"image/urf", WriteRaster(app_->root() + "/page.urf", CUPS_RASTER_WRITE_APPLE)},
-      {"image/jpeg", fixtures + "red-over-blue.jpg"},
-      {"image/png", fixtures + "red-over-blue.png"},
+      {"image/pwg-raster",
+       WriteRaster(app_->root() + "/page.pwg", CUPS_RASTER_WRITE_PWG, "srgb_8",
+                   "na_letter_8.5x11in"),
+       "letter"},
+      {"image/urf",
+       WriteRaster(app_->root() + "/page.urf", CUPS_RASTER_WRITE_APPLE, "srgb_8",
+                   "na_letter_8.5x11in"),
+       "letter"},
+      {"image/jpeg", fixtures + "red-over-blue.jpg", "a4"},
+      {"image/png", fixtures + "red-over-blue.png", "a4"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.format);
@@ -347,6 +356,8 @@ TEST_F(PrinterAppIpp, RasterAndPictureDocumentsPrintAsImagePages) {
     const jobstream::Report report = Open(*stream);
     EXPECT_EQ(report.Attr("DAID"), "SALES-42");
     EXPECT_EQ(report.pdfPages, 1);
+    EXPECT_EQ(report.Ticket("PwgPrintJobTicket/DocumentProcessing/MediaCol/MediaSizeName"),
+              c.paper);
     const auto halves = HalvesOf(*stream, report.pdfLength, app_->root());
     EXPECT_EQ(halves.first, "red");
     EXPECT_EQ(halves.second, "blue");

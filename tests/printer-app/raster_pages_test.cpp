@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cstdio>
 #include <filesystem>
 #include <vector>
 
@@ -156,6 +157,23 @@ TEST(RasterPages, PagesKeepOrderSizeAndMissingLinesAreWhite) {
   for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
     left.push_back(entry.path().filename());
   EXPECT_EQ(left, std::vector<std::string>{"out.pdf"});
+}
+
+// The paper of the first page: the name a PWG raster gives, else (Apple raster) the paper of the
+// page's size.
+TEST(RasterPages, TheFirstPageNamesItsPaper) {
+  ScratchFolder folder;
+  RasterPages named(folder.path());
+  auto a4 = Header(CUPS_CSPACE_SW, 8, 8, 8);
+  std::snprintf(a4.cupsPageSizeName, sizeof a4.cupsPageSizeName, "iso_a4_210x297mm");
+  std::string error;
+  ASSERT_TRUE(named.StartPage(a4, error)) << error;
+  EXPECT_EQ(named.firstPageSize(), "iso_a4_210x297mm");
+
+  ScratchFolder other;
+  RasterPages unnamed(other.path());
+  ASSERT_TRUE(unnamed.StartPage(Header(CUPS_CSPACE_SW, 8, 850, 1100, 100), error)) << error;
+  EXPECT_EQ(unnamed.firstPageSize(), "na_letter_8.5x11in");
 }
 
 TEST(RasterPages, UnreadableLayoutsAndLinesAreRefused) {
