@@ -118,8 +118,14 @@ TEST(PrinterAppConformance, CupsIppToolFilesPassButForNamedLimits) {
   };
   for (const char* file : files) {
     SCOPED_TRACE(file);
-    const auto r = app.IppTool(vqsupport::ReadFile(kIppToolFiles + file), "office",
-                               {"-I", "-f", kSource + "/samples/sample.pdf"});
+    // A copy beside the documents; run with time for the sanitizer build's slower jobs.
+    const std::string copy = app.root() + "/" + file;
+    vqsupport::WriteFile(copy, vqsupport::ReadFile(kIppToolFiles + file));
+    vqsupport::RunOptions options;
+    options.seconds = 300;
+    const auto r = vqsupport::Run({"ipptool", "-t", "-I", "-T", "30", "-f",
+                                   kSource + "/samples/sample.pdf", app.PrinterUri("office"), copy},
+                                  options);
     ASSERT_NE(r.output.find("\"" + app.root()), std::string::npos) << "no report: " << r.output;
     EXPECT_EQ(r.output.find("cannot be read"), std::string::npos) << r.output;
     // The printing half of the IPP Everywhere file ran, on the rasters written above.
