@@ -178,7 +178,12 @@ bool PrintFile(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* de
   request.queueName = papplPrinterGetName(printer);
   request.jobId = papplJobGetID(job);
   request.job = &*mapped.job;
-  request.documentPath = gathered ? gathered->pdf : papplJobGetFilename(job);
+  // PAPPL has no document for a job canceled as it starts.
+  const char* document = gathered ? gathered->pdf.c_str() : papplJobGetFilename(job);
+  if (!document)
+    return papplJobIsCanceled(job) ||
+           FailJob(job, PAPPL_JREASON_ERRORS_DETECTED, "The job has no document to print.");
+  request.documentPath = document;
   request.ppdPath = caps.ppdPath;
   request.workDir = folder.path();
   std::string settingsError;
