@@ -13,6 +13,7 @@
 
 #include "job_stream.h"
 #include "printer_settings.h"
+#include "raster_pages.h"
 #include "vq/config.h"
 
 namespace printerapp {
@@ -39,20 +40,6 @@ bool FailJob(pappl_job_t* job, pappl_jreason_t reason, const std::string& messag
   papplLogJob(job, PAPPL_LOGLEVEL_ERROR, "%s", message.c_str());
   papplJobSetMessage(job, "%s", message.c_str());
   papplJobSetReasons(job, reason | PAPPL_JREASON_ABORTED_BY_SYSTEM, PAPPL_JREASON_NONE);
-  return false;
-}
-
-// Raster documents (PWG and Apple raster) carry no PDF for the printer: such jobs are refused
-// with a clear reason instead of printing blank pages.
-bool RasterStartJob(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t*) {
-  return FailJob(job, PAPPL_JREASON_DOCUMENT_FORMAT_ERROR,
-                 "This printer prints PDF documents only; send the job as application/pdf.");
-}
-bool RasterEndJob(pappl_job_t*, pappl_pr_options_t*, pappl_device_t*) { return false; }
-bool RasterStartPage(pappl_job_t*, pappl_pr_options_t*, pappl_device_t*, unsigned) { return false; }
-bool RasterEndPage(pappl_job_t*, pappl_pr_options_t*, pappl_device_t*, unsigned) { return false; }
-bool RasterWriteLine(pappl_job_t*, pappl_pr_options_t*, pappl_device_t*, unsigned,
-                     const unsigned char*) {
   return false;
 }
 
@@ -112,6 +99,15 @@ class JobFolder {
   std::string path_;
 };
 
+// A raster or picture job (PWG or Apple raster, JPEG, PNG): its pages gathered as PAPPL hands
+// them over line by line, then printed as a PDF of image pages by the same path as a PDF job.
+struct GatheredJob {
+  JobFolder folder;
+  RasterPages pages{folder.path()};
+  std::string pdf;    // set once the pages are written
+  std::string error;  // the first page that could not be kept
+};
+
 // Sends the finished stream; a write the device refuses fails the job.
 bool SendStream(pappl_job_t* job, pappl_device_t* device, const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -153,15 +149,19 @@ bool PrintFile(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* de
   // A job that came with secrets never prints without them.
   if (papplJobGetAttribute(job, kSecretsExpectedAttr) && secrets.empty())
     return FailJob(job, PAPPL_JREASON_ERRORS_DETECTED, kSecretsLostMessage);
-  // A job canceled as it starts can reach us without its document.
-  const char* document = papplJobGetFilename(job);
-  if (!document)
-    return FailJob(job, PAPPL_JREASON_ERRORS_DETECTED, "The job has no document to print.");
 
+  const auto* gathered = static_cast<const GatheredJob*>(papplJobGetData(job));
   const std::string format = papplJobGetFormat(job) ? papplJobGetFormat(job) : "";
-  if (format != "application/pdf")
+  if (!gathered && format != "application/pdf")
     return FailJob(job, PAPPL_JREASON_DOCUMENT_FORMAT_ERROR,
                    "Documents of type '" + format + "' cannot be printed; send PDF.");
+
+  // The printer takes one set of options per job: a job asking to change them part way through
+  // ends with the reason rather than printing every page alike.
+  if (papplJobGetAttribute(job, "overrides"))
+    return FailJob(job, PAPPL_JREASON_ERRORS_DETECTED,
+                   "Page overrides cannot be printed: the printer takes one set of options for "
+                   "the whole job.");
 
   const vq::config::LoadResult config = vq::config::Load();
   if (!config)
@@ -181,6 +181,11 @@ bool PrintFile(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* de
   request.queueName = papplPrinterGetName(printer);
   request.jobId = papplJobGetID(job);
   request.job = &*mapped.job;
+  // PAPPL has no document for a job canceled as it starts.
+  const char* document = gathered ? gathered->pdf.c_str() : papplJobGetFilename(job);
+  if (!document)
+    return papplJobIsCanceled(job) ||
+           FailJob(job, PAPPL_JREASON_ERRORS_DETECTED, "The job has no document to print.");
   request.documentPath = document;
   request.ppdPath = caps.ppdPath;
   request.workDir = folder.path();
@@ -206,6 +211,106 @@ bool PrintFile(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* de
   return SendStream(job, device, stream.streamPath);
 }
 
+GatheredJob* GatheredOf(pappl_job_t* job) {
+  return static_cast<GatheredJob*>(papplJobGetData(job));
+}
+
+// PAPPL 1.3.1 can start one job twice (see JobClaims). A raster job is claimed when it starts,
+// under its id negated so that PrintFile can still claim the job itself at its end; the second
+// start waits for the first and then passes its pages over without gathering them.
+bool ClaimRaster(pappl_job_t* job, bool claim) {
+  pappl_pr_driver_data_t data;
+  CapsOf(job, data);
+  AppContext& app = *static_cast<PrinterDriver*>(data.extension)->app;
+  const int printerId = papplPrinterGetID(papplJobGetPrinter(job));
+  if (claim) return app.claims.Claim(printerId, -papplJobGetID(job));
+  app.claims.Done(printerId, -papplJobGetID(job));
+  return true;
+}
+
+void DropGathered(pappl_job_t* job) {
+  delete GatheredOf(job);
+  papplJobSetData(job, nullptr);
+  ClaimRaster(job, false);
+}
+
+bool RasterStartJob(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t*) {
+  if (!ClaimRaster(job, true)) return true;
+  auto gathered = std::make_unique<GatheredJob>();
+  if (gathered->folder.path().empty()) {
+    ClaimRaster(job, false);
+    return FailJob(job, PAPPL_JREASON_ERRORS_DETECTED, "No folder for the job's files.");
+  }
+  papplJobSetData(job, gathered.release());
+  return true;
+}
+
+// Without gathered pages (a second start) the raster callbacks do nothing and succeed.
+bool RasterStartPage(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t*,
+                     unsigned page) {
+  GatheredJob* gathered = GatheredOf(job);
+  if (!gathered) return true;
+  if (!gathered->pages.StartPage(options->header, gathered->error))
+    return FailJob(job, PAPPL_JREASON_DOCUMENT_FORMAT_ERROR,
+                   "Page " + std::to_string(page) + " cannot be printed: " + gathered->error);
+  return true;
+}
+
+// PAPPL does not look at what this answers: a line that cannot be kept fails its page instead.
+bool RasterWriteLine(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t*, unsigned y,
+                     const unsigned char* line) {
+  GatheredJob* gathered = GatheredOf(job);
+  if (!gathered || !gathered->error.empty()) return false;
+  return gathered->pages.WriteLine(y, {line, options->header.cupsBytesPerLine}, gathered->error);
+}
+
+bool RasterEndPage(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t*, unsigned page) {
+  GatheredJob* gathered = GatheredOf(job);
+  if (!gathered) return true;
+  if (!gathered->error.empty() || !gathered->pages.EndPage(gathered->error))
+    return FailJob(job, PAPPL_JREASON_ERRORS_DETECTED,
+                   "Page " + std::to_string(page) + " could not be kept: " + gathered->error);
+  return true;
+}
+
+// A job that names no paper prints on the raster's own, when the printer has it: a phone's
+// Letter raster then goes out as Letter, not on the printer's default.
+void UseRasterPaper(pappl_job_t* job, const std::string& pwgName, pappl_pr_options_t& options) {
+  if (pwgName.empty() || papplJobGetAttribute(job, "media") ||
+      papplJobGetAttribute(job, "media-col"))
+    return;
+  pappl_pr_driver_data_t data;
+  const Capabilities& caps = CapsOf(job, data);
+  if (std::none_of(caps.media.begin(), caps.media.end(),
+                   [&](const MediaSize& m) { return m.pwg == pwgName; }))
+    return;
+  std::snprintf(options.media.size_name, sizeof options.media.size_name, "%s", pwgName.c_str());
+}
+
+// The gathered pages become one PDF, printed like any PDF job. A job PAPPL already ended (bad
+// raster data, a stream cut short, a cancel) prints nothing, not even its good pages.
+bool RasterEndJob(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* device) {
+  GatheredJob* gathered = GatheredOf(job);
+  if (!gathered) return true;
+  bool printed = false;
+  if (papplJobIsCanceled(job)) {
+    printed = true;
+  } else if (papplJobGetState(job) == IPP_JSTATE_PROCESSING && gathered->error.empty()) {
+    const std::string pdf = gathered->folder.path() + "/document.pdf";
+    std::string error;
+    if (gathered->pages.WritePdf(pdf, error)) {
+      gathered->pdf = pdf;
+      UseRasterPaper(job, gathered->pages.firstPageSize(), *options);
+      printed = PrintFile(job, options, device);
+    } else {
+      FailJob(job, PAPPL_JREASON_DOCUMENT_UNPRINTABLE_ERROR,
+              "The pages could not be made into a PDF: " + error);
+    }
+  }
+  DropGathered(job);
+  return printed;
+}
+
 template <std::size_t N>
 int FillNames(const ChoiceList& list, const char* (&out)[N]) {
   int n = 0;
@@ -228,6 +333,15 @@ void SetMediaCol(pappl_media_col_t& col, const MediaSize& m, const std::string& 
   std::snprintf(col.type, sizeof col.type, "%s", type.c_str());
 }
 
+void Identify(pappl_printer_t* printer, pappl_identify_actions_t, const char* message) {
+  std::string text = message ? message : "";
+  if (text.size() > 200) text.resize(200);
+  // The client's text goes to the log as one plain line.
+  for (char& c : text)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
+  papplLogPrinter(printer, PAPPL_LOGLEVEL_INFO, "Identify-Printer: \"%s\"", text.c_str());
+}
+
 void FillDriverData(const Capabilities& caps, pappl_pr_driver_data_t& d) {
   d.printfile_cb = PrintFile;
   d.rstartjob_cb = RasterStartJob;
@@ -241,7 +355,8 @@ void FillDriverData(const Capabilities& caps, pappl_pr_driver_data_t& d) {
   d.ppm = caps.pagesPerMinute;
   d.ppm_color = caps.colorDevice ? caps.pagesPerMinute : 0;
   d.kind = PAPPL_KIND_DOCUMENT;
-  d.raster_types = PAPPL_PWG_RASTER_TYPE_SRGB_8;
+  // Pages arrive as the client's raster or as PAPPL's decoded pictures, in colour or grey.
+  d.raster_types = PAPPL_PWG_RASTER_TYPE_SRGB_8 | PAPPL_PWG_RASTER_TYPE_SGRAY_8;
   d.num_resolution = 1;
   d.x_resolution[0] = d.y_resolution[0] = d.x_default = d.y_default = 600;
 
@@ -288,13 +403,18 @@ void FillDriverData(const Capabilities& caps, pappl_pr_driver_data_t& d) {
     d.num_source = 1;
   }
   d.num_type = FillNames(caps.types, d.type);
-  d.num_bin = FillNames(caps.outputBins, d.bin);
-  d.bin_default = static_cast<int>(caps.outputBins.defaultIndex);
+  // No output-bin: the job stream carries no bin, so a client's choice would reach no printer.
+  d.num_bin = 0;
   const std::string defType = caps.types.Default() ? caps.types.Default()->ipp : "";
   const std::string defSource = caps.sources.Default() ? caps.sources.Default()->ipp : "auto";
   SetMediaCol(d.media_default, defMedia, defSource, defType);
   for (int i = 0; i < d.num_source && i < PAPPL_MAX_SOURCE; ++i)
     SetMediaCol(d.media_ready[i], defMedia, d.source[i], defType);
+  // The printer, reached over AppSocket, cannot be told to identify itself: the request is shown
+  // in the application's log, the one display it has.
+  d.identify_cb = Identify;
+  d.identify_supported = PAPPL_IDENTIFY_ACTIONS_DISPLAY;
+  d.identify_default = PAPPL_IDENTIFY_ACTIONS_DISPLAY;
   d.num_vendor = 0;
   for (const auto& v : caps.vendor)
     if (d.num_vendor < PAPPL_MAX_VENDOR) d.vendor[d.num_vendor++] = v.attribute.c_str();
@@ -337,6 +457,25 @@ ipp_t* MakeDriverAttributes(const Capabilities& caps) {
                nullptr, "iana_us-ascii_digits");
   ippAddBoolean(attrs, IPP_TAG_PRINTER, "job-account-id-supported", 1);
   ippAddBoolean(attrs, IPP_TAG_PRINTER, "job-accounting-user-id-supported", 1);
+  ippAddOutOfBand(attrs, IPP_TAG_PRINTER, IPP_TAG_NOVALUE, "job-account-id-default");
+  ippAddOutOfBand(attrs, IPP_TAG_PRINTER, IPP_TAG_NOVALUE, "job-accounting-user-id-default");
+  // The printer cannot be asked over AppSocket how much toner it has: one supply whose level is
+  // unknown (-2 in the printer MIB's terms), rather than a made-up figure.
+  static constexpr char kSupply[] =
+      "index=1;class=supplyThatIsConsumed;type=toner;unit=percent;maxcapacity=-2;level=-2;";
+  ippAddOctetString(attrs, IPP_TAG_PRINTER, "printer-supply", kSupply, sizeof kSupply - 1);
+  ippAddString(attrs, IPP_TAG_PRINTER, IPP_TAG_TEXT, "printer-supply-description", nullptr,
+               "Toner (level unknown)");
+  ippAddBoolean(attrs, IPP_TAG_PRINTER, "preferred-attributes-supported", 0);
+  // Overrides may name pages or documents but change no attribute: such jobs are refused.
+  static const char* const kOverrides[] = {"document-number", "pages"};
+  ippAddStrings(attrs, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, "overrides-supported", 2, nullptr,
+                kOverrides);
+  // No rendering intent reaches the printer: it chooses, which is "auto".
+  ippAddString(attrs, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, "print-rendering-intent-default", nullptr,
+               "auto");
+  ippAddString(attrs, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, "print-rendering-intent-supported", nullptr,
+               "auto");
   return attrs;
 }
 

@@ -1,7 +1,8 @@
 // A driverless CUPS queue (lpadmin -m everywhere) pointing at velmora-printer-app: a real cupsd on
 // loopback prints a real PDF end to end, secure, accounted and finished, and the printer gets the
-// job stream JobFilter would have made. (Delayed print is tried through ipptool: through a CUPS
-// queue, job-hold-until holds the job in CUPS itself.)
+// job stream JobFilter would have made; a PWG raster, a JPEG and a PNG print through it too.
+// (Delayed print is tried through ipptool: through a CUPS queue, job-hold-until holds the job in
+// CUPS itself.)
 #include <gtest/gtest.h>
 
 #include <ctime>
@@ -11,6 +12,7 @@
 #include "printer_app_harness.h"
 #include "private_cupsd.h"
 #include "socket_listener.h"
+#include "test_documents.h"
 
 namespace printerapptest {
 namespace {
@@ -66,6 +68,30 @@ TEST(DriverlessCups, AnEverywhereQueuePrintsThroughTheApplication) {
   EXPECT_EQ(r.Ticket("PwgPrintJobTicket/JobDescription/JobPassword"), passcode);
   EXPECT_EQ(r.pdfPages, 3);
   EXPECT_EQ(app.Log().find(passcode), std::string::npos);
+
+  // A raster and pictures, in whatever form CUPS chooses to send them, reach the printer as
+  // streams of one page, red above blue.
+  const std::string fixtures = kSource + "/tests/fixtures/printer-app/";
+  const std::string files[] = {
+      WriteRaster(app.root() + "/page.pwg", CUPS_RASTER_WRITE_PWG),
+      fixtures + "red-over-blue.jpg",
+      fixtures + "red-over-blue.png",
+  };
+  for (const auto& file : files) {
+    SCOPED_TRACE(file);
+    const int id = cupsd.Print("velmora", file, {"-o", "job-account-id=SALES-42"}, out);
+    ASSERT_GT(id, 0) << out;
+    const vqsupport::JobEnd done = cupsd.WaitForJob(id, 120);
+    ASSERT_TRUE(done.completed) << done.Describe() << "\n" << cupsd.LogTail() << app.Log();
+    const auto picture = printer.Next(60);
+    ASSERT_TRUE(picture) << app.Log();
+    const jobstream::Result read = jobstream::Inspect(*picture, vqsupport::ReadFile(kPrivateKey));
+    ASSERT_TRUE(read.ok) << read.defect;
+    EXPECT_EQ(read.report.Attr("DAID"), "SALES-42");
+    EXPECT_EQ(read.report.pdfPages, 1);
+    EXPECT_EQ(HalvesOf(*picture, read.report.pdfLength, app.root()),
+              std::make_pair(std::string("red"), std::string("blue")));
+  }
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "printer_app_harness.h"
 #include "secblobenc/secblobenc.h"
 #include "socket_listener.h"
+#include "test_documents.h"
 
 namespace printerapptest {
 namespace {
@@ -293,15 +294,105 @@ TEST_F(PrinterAppIpp, AHugeJobNameWithMarkupStaysText) {
   EXPECT_EQ(page.output.find("<script>alert(1)"), std::string::npos);
 }
 
-TEST_F(PrinterAppIpp, RasterDocumentsAreRefusedWithAClearReason) {
-  const std::string raster = app_->root() + "/page.pwg";
-  const auto made = vqsupport::Run({"sh", "-c", "printf 'RaS2' > " + raster});
-  ASSERT_EQ(made.status, 0);
-  const int job = Submit(PrintJobTest("", "", "image/pwg-raster"), raster);
+// Every format the printer lists in document-format-supported prints: rasters and pictures
+// become PDF image pages and take the PDF's path, so the printer gets the same kind of stream.
+TEST_F(PrinterAppIpp, RasterAndPictureDocumentsPrintAsImagePages) {
+  const std::string fixtures = kSource + "/tests/fixtures/printer-app/";
+  struct Case {
+    const char* format;
+    std::string file;
+    const char* paper;  // as the printer gets it
+  };
+  // The rasters are Letter and the job names no paper: they print on Letter. Pictures are
+  // decoded onto the printer's default paper, A4.
+  const Case cases[] = {
+      {"image/pwg-raster",
+       WriteRaster(app_->root() + "/page.pwg", CUPS_RASTER_WRITE_PWG, "srgb_8",
+                   "na_letter_8.5x11in"),
+       "letter"},
+      {"image/urf",
+       WriteRaster(app_->root() + "/page.urf", CUPS_RASTER_WRITE_APPLE, "srgb_8",
+                   "na_letter_8.5x11in"),
+       "letter"},
+      {"image/jpeg", fixtures + "red-over-blue.jpg", "a4"},
+      {"image/png", fixtures + "red-over-blue.png", "a4"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.format);
+    // The job's print-scaling reaches the decoder: pictures fill the page.
+    const int job = Submit(PrintJobTest("",
+                                        " ATTR keyword print-scaling fill\n"
+                                        " ATTR name job-account-id SALES-42\n",
+                                        c.format),
+                           c.file);
+    ASSERT_GT(job, 0);
+    const JobState state = WaitForJob(*app_, "office", job);
+    ASSERT_EQ(state.state, "completed") << state.reasons << " " << state.message << app_->Log();
+    const auto stream = listener_->Next(30);
+    ASSERT_TRUE(stream);
+    const jobstream::Report report = Open(*stream);
+    EXPECT_EQ(report.Attr("DAID"), "SALES-42");
+    EXPECT_EQ(report.pdfPages, 1);
+    EXPECT_EQ(report.Ticket("PwgPrintJobTicket/DocumentProcessing/MediaCol/MediaSizeName"),
+              c.paper);
+    const auto halves = HalvesOf(*stream, report.pdfLength, app_->root());
+    EXPECT_EQ(halves.first, "red");
+    EXPECT_EQ(halves.second, "blue");
+  }
+}
+
+// A raster that cannot be read ends its job with the reason, and the printer gets nothing.
+TEST_F(PrinterAppIpp, UnreadableRastersEndWithTheirReason) {
+  const std::string noPage = app_->root() + "/no-page.pwg";
+  vqsupport::WriteFile(noPage, "RaS2");
+  struct Case {
+    const char* name;
+    std::string file;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"a raster without pages", noPage, ""},
+      {"a CMYK raster", WriteRaster(app_->root() + "/cmyk.pwg", CUPS_RASTER_WRITE_PWG, "cmyk_8"),
+       "RGB, grey or black"},
+  };
+  for (const auto& [name, file, message] : cases) {
+    SCOPED_TRACE(name);
+    const int job = Submit(PrintJobTest("", "", "image/pwg-raster"), file);
+    ASSERT_GT(job, 0);
+    const JobState state = WaitForJob(*app_, "office", job);
+    EXPECT_EQ(state.state, "aborted");
+    EXPECT_NE(state.message.find(message), std::string::npos) << state.message;
+    const auto stream = listener_->Next(3);
+    if (stream) {
+      EXPECT_EQ(stream->size(), 0u);
+    }
+  }
+}
+
+// Identify-Printer "displays" its message in the log as one plain line, whatever it holds; a job
+// asking for other options on some pages ends with the reason instead of printing them alike.
+TEST_F(PrinterAppIpp, IdentifyIsOneLogLineAndOverridesAreRefused) {
+  const std::string identify = Header("Identify-Printer") +
+                               " ATTR keyword identify-actions display\n"
+                               " ATTR text message \"Room 4\\nE [forged] entry\"\n"
+                               " STATUS successful-ok\n}\n";
+  const auto r = app_->IppTool(identify, "office");
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(app_->Log().find("Identify-Printer: \"Room 4 E [forged] entry\""), std::string::npos)
+      << app_->Log();
+
+  const int job = Submit(PrintJobTest("",
+                                      " ATTR collection overrides {\n"
+                                      "  MEMBER rangeOfInteger pages 2-3\n"
+                                      "  MEMBER keyword sides two-sided-long-edge\n }\n"));
   ASSERT_GT(job, 0);
   const JobState state = WaitForJob(*app_, "office", job);
   EXPECT_EQ(state.state, "aborted");
-  listener_->Next(2);
+  EXPECT_NE(state.message.find("overrides"), std::string::npos) << state.message;
+  const auto stream = listener_->Next(3);
+  if (stream) {
+    EXPECT_EQ(stream->size(), 0u);
+  }
 }
 
 // A printer that refuses the connection: the job waits, the printer shows as stopped, the
