@@ -60,11 +60,13 @@ ReadFunction SetReadFunctionForTesting(ReadFunction read);
 enum class Domain { CurrentUser, AnyUser };
 
 struct Locations {
-  std::string userFile;     // mode 0600; a folder the store creates gets mode 0700
+  std::string
+      userFile;  // empty: no home folder; mode 0600; a folder the store creates gets mode 0700
   std::string anyUserFile;  // mode 0664, group of the administrators; a folder the store creates
                             // gets mode 02775 and the same group (packaging installs the default)
 };
-// $XDG_CONFIG_HOME (else ~/.config)/velmora/pdfdriver-preferences for the user; for any user
+// $XDG_CONFIG_HOME (else ~/.config; a relative value is ignored)/velmora/pdfdriver-preferences for
+// the user, none without a home folder (reads find nothing, writes fail); for any user
 // $VELMORA_PDFDRIVER_PREFS_DIR (else /var/lib/velmora)/pdfdriver-preferences.
 Locations DefaultLocations();
 
