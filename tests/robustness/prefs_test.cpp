@@ -110,6 +110,22 @@ TEST(HostilePreferenceLock, TheSharedFolderGroupsLockIsUsed) {
   EXPECT_EQ(file.Get("key"), "value");
 }
 
+// A link planted in place of the shared file: its target would be read by root's dialog and
+// written back into the group's file.
+TEST(HostilePreferenceFile, ALinkInTheSharedFolderIsRefused) {
+  Scratch s;
+  std::ofstream(s / "secret") << "root-only=content\n";
+  fs::create_symlink(s / "secret", s / "prefs");
+  vq::prefs::PreferenceFile file((s / "prefs").string(), 0664, ::getgid(), 02775);
+  EXPECT_EQ(file.Get("root-only"), std::nullopt);
+  file.Set("key", "value");
+  std::string error;
+  EXPECT_FALSE(file.Synchronize(error));
+  EXPECT_NE(error.find("it is a symbolic link"), std::string::npos) << error;
+  EXPECT_TRUE(fs::is_symlink(s / "prefs"));
+  EXPECT_EQ(ReadAll(s / "secret"), "root-only=content\n");
+}
+
 class UserFolders : public testing::Test {
  protected:
   void SetUp() override {

@@ -194,13 +194,18 @@ struct Document {
 
 // Reads the whole file. A file that does not exist is empty; any other failure, including one
 // part way through, is an error, so that a partial read is never taken for the whole file.
-std::optional<Document> ReadDocument(const std::string& path, std::string& error) {
+//
+// In a shared folder (`shared`), a link in place of the file is refused: whatever it pointed at,
+// read by root's dialog, would be written back into the shared file.
+std::optional<Document> ReadDocument(const std::string& path, std::string& error,
+                                     bool shared = false) {
   Document document;
   // O_NONBLOCK: a FIFO in place of the file must not block the dialog; it is refused below.
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | (shared ? O_NOFOLLOW : 0)));
   if (fd.get() < 0) {
     if (errno == ENOENT) return document;  // no file yet: no values
-    error = Errno("cannot open", path);
+    error = shared && errno == ELOOP ? "refusing " + path + ": it is a symbolic link"
+                                     : Errno("cannot open", path);
     return std::nullopt;
   }
   struct stat st {};
@@ -329,10 +334,11 @@ std::optional<std::string> PreferenceFile::Get(const std::string& key) const {
   if (path_.empty()) return std::nullopt;
   std::string error;
   FileLock lock(path_ + ".lock", LOCK_SH, group_);
-  auto values = ReadFile(path_, error);
-  if (!values) return std::nullopt;
-  auto it = values->find(key);
-  if (it == values->end()) return std::nullopt;
+  auto document = ReadDocument(path_, error, Shared());
+  if (!document) return std::nullopt;
+  const auto& values = document->values;
+  auto it = values.find(key);
+  if (it == values.end()) return std::nullopt;
   return it->second;
 }
 
@@ -356,7 +362,7 @@ bool PreferenceFile::Synchronize(std::string& error) {
     return false;
   }
   // What cannot be read completely is not replaced: writing what was read would lose the rest.
-  auto document = ReadDocument(path_, error);
+  auto document = ReadDocument(path_, error, Shared());
   if (!document) {
     error += " (the file is left as it is; the changes are kept)";
     return false;
