@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -62,6 +63,16 @@ std::string ReadFile(const std::string& path, std::size_t limit) {
   return text;
 }
 
+bool WriteAll(int fd, std::string_view data) {
+  while (!data.empty()) {
+    const ssize_t n = ::write(fd, data.data(), data.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
 // The filter's reason for failing: its last "ERROR:" line, else its last line.
 std::string FilterMessage(const std::string& err) {
   std::string last, lastError;
@@ -97,6 +108,22 @@ std::vector<std::string> FilterEnvironment(const FilterJob& job, const std::stri
   return env;
 }
 
+// A descriptor, open for reading at its start, of an anonymous in-memory file holding `text`:
+// no name in the file system, nothing another user can read, and no pipe that a filter failing
+// before it reads could leave the dialog blocked on. Never 0 to 2 nor kOptionsDescriptor itself,
+// so that the child's dup2 always makes a descriptor that survives exec.
+int OptionsDescriptor(const std::string& text, std::string& error) {
+  FileDescriptor memory(::memfd_create("velmora-job-options", MFD_CLOEXEC));
+  FileDescriptor fd(
+      memory.get() < 0 ? -1 : ::fcntl(memory.get(), F_DUPFD_CLOEXEC, kOptionsDescriptor + 1));
+  const bool ok = fd.get() >= 0 && WriteAll(fd.get(), text) && ::lseek(fd.get(), 0, SEEK_SET) == 0;
+  if (!ok) {
+    error = std::string("cannot hand the options to the filter: ") + std::strerror(errno);
+    return -1;
+  }
+  return fd.release();
+}
+
 // One run of the filter over `document`, its standard output appended to `out`.
 bool RunFilter(const FilterJob& job, const std::string& document, int out, std::string& error) {
   const std::string contentType = DocumentType(document, error);
@@ -116,9 +143,13 @@ bool RunFilter(const FilterJob& job, const std::string& document, int out, std::
     else
       options.emplace_back(name, value);
   }
-  std::vector<std::string> args = {
-      job.queue, "1", job.user, job.title, copies, EncodeFilterOptions(options), document};
+  // The options, the passcode among them, reach the filter through a descriptor of its own: on
+  // its command line every user could read them in /proc.
+  FileDescriptor optionsFd(OptionsDescriptor(EncodeFilterOptions(options), error));
+  if (optionsFd.get() < 0) return false;
+  std::vector<std::string> args = {job.queue, "1", job.user, job.title, copies, "", document};
   std::vector<std::string> env = FilterEnvironment(job, tmp.path(), contentType);
+  env.push_back(std::string(kOptionsDescriptorVariable) + "=" + std::to_string(kOptionsDescriptor));
   std::vector<char*> argv, envp;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -129,6 +160,7 @@ bool RunFilter(const FilterJob& job, const std::string& document, int out, std::
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, out, 1);
+  posix_spawn_file_actions_adddup2(&actions, optionsFd.get(), kOptionsDescriptor);
   posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                    0600);
   pid_t pid = 0;

@@ -1,4 +1,16 @@
 // JobFilter: a CUPS filter writing one printer job stream (PJL, job ticket, PDF) per job.
-#include "job_filter.h"
+#include <cstdio>
+#include <string>
 
-int main(int argc, char* argv[]) { return jobfilter::RunJobFilter(argc, argv); }
+#include "job_filter.h"
+#include "options_descriptor.h"
+
+int main(int argc, char* argv[]) {
+  std::string options;
+  std::string error;
+  if (!jobfilter::TakeOptionsFromDescriptor(argc, argv, options, error)) {
+    std::fprintf(stderr, "ERROR: %s\n", error.c_str());
+    return 1;
+  }
+  return jobfilter::RunJobFilter(argc, argv);
+}

@@ -58,9 +58,11 @@ class Scratch : public testing::Test {
 
 using JobFile = Scratch;
 
-// The stand-in filter prints one line per argument and the environment a filter reads.
+// The stand-in filter prints one line per argument, the options it was handed through the
+// descriptor its environment names, and the environment a filter reads.
 constexpr const char* kReportingFilter = R"(#!/bin/sh
 for a in "$@"; do printf '%s\n' "$a"; done
+eval "cat <&$VELMORA_JOB_OPTIONS_FD"; echo
 printf 'PPD=%s\nCONTENT_TYPE=%s\nPRINTER=%s\n' "$PPD" "$CONTENT_TYPE" "$PRINTER"
 test -d "$TMPDIR" && test "$TMPDIR" != /tmp && echo private-tmpdir
 )";
@@ -86,22 +88,25 @@ TEST_F(JobFile, RunsTheFilterAsTheSchedulerDoesOncePerDocument) {
   std::istringstream lines(ReadAll(dir_ / "job.prn"));
   std::vector<std::string> got;
   for (std::string l; std::getline(lines, l);) got.push_back(l);
-  ASSERT_EQ(got.size(), 20u);
-  // job-id user title copies options file; the copies go to argv[4], not into the options.
+  ASSERT_EQ(got.size(), 22u);
+  // job-id user title copies options file; the copies go to argv[4], not into the options, and
+  // the options come through a descriptor, never on the command line (argv[5] stays empty).
   EXPECT_EQ(got[0], "1");
   EXPECT_EQ(got[1], "alice");
   EXPECT_EQ(got[2], "Q3 report");
   EXPECT_EQ(got[3], "3");
-  EXPECT_EQ(Parse(got[4]),
+  EXPECT_EQ(got[4], "");
+  EXPECT_EQ(got[5], (dir_ / "a.pdf").string());
+  EXPECT_EQ(Parse(got[6]),
             (std::map<std::string, std::string>{
                 {"media", "A4"}, {kTicket + "DocumentNameTicketKey", options[2].second}}));
-  EXPECT_EQ(got[5], (dir_ / "a.pdf").string());
-  EXPECT_EQ(got[6], "PPD=/x/office.ppd");
-  EXPECT_EQ(got[7], "CONTENT_TYPE=application/pdf");
-  EXPECT_EQ(got[8], "PRINTER=office");
-  EXPECT_EQ(got[9], "private-tmpdir");
-  EXPECT_EQ(got[15], (dir_ / "b.txt").string());
-  EXPECT_EQ(got[17], "CONTENT_TYPE=text/plain");
+  EXPECT_EQ(got[7], "PPD=/x/office.ppd");
+  EXPECT_EQ(got[8], "CONTENT_TYPE=application/pdf");
+  EXPECT_EQ(got[9], "PRINTER=office");
+  EXPECT_EQ(got[10], "private-tmpdir");
+  EXPECT_EQ(got[16], (dir_ / "b.txt").string());
+  EXPECT_EQ(Parse(got[17]), Parse(got[6])) << "each run gets its own copy of the options";
+  EXPECT_EQ(got[19], "CONTENT_TYPE=text/plain");
 }
 
 TEST_F(JobFile, AFailedRunLeavesTheChosenFileAsItWasAndSaysWhy) {

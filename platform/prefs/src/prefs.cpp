@@ -1,7 +1,6 @@
 #include "vq/prefs/prefs.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,7 +12,10 @@
 #include <filesystem>
 #include <set>
 #include <sstream>
+#include <utility>
 #include <vector>
+
+#include "vq/userdirs/userdirs.h"
 
 namespace vq::prefs {
 
@@ -102,7 +104,16 @@ class Fd {
   }
   Fd(const Fd&) = delete;
   Fd& operator=(const Fd&) = delete;
+  Fd(Fd&& other) noexcept : fd_(other.release()) {}
+  Fd& operator=(Fd&& other) noexcept {
+    if (this != &other) {
+      if (fd_ >= 0) ::close(fd_);
+      fd_ = other.release();
+    }
+    return *this;
+  }
   int get() const { return fd_; }
+  int release() { return std::exchange(fd_, -1); }
 
  private:
   int fd_;
@@ -110,12 +121,22 @@ class Fd {
 
 // Holds flock() on the lock file beside the preference file; the preference file itself is
 // replaced by rename, so it cannot carry the lock.
+//
+// The any-user folder is writable by every administrator, and the lock is opened by every user,
+// root included: a link planted there must never make us create or open a file elsewhere. So the
+// lock is never opened through a symbolic link, and only a plain file with one name, owned by
+// this user, by root or (in a shared folder) by the folder's group, is used.
 class FileLock {
  public:
-  FileLock(const std::string& path, int operation) : fd_(Open(path)) {
+  // `group`: the group of a shared folder whose members may own the lock; -1 for none.
+  FileLock(const std::string& path, int operation, gid_t group = static_cast<gid_t>(-1))
+      : fd_(Open(path, group, error_)) {
     if (fd_.get() < 0) return;
     while (::flock(fd_.get(), operation) != 0) {
-      if (errno != EINTR) return;
+      if (errno != EINTR) {
+        error_ = Errno("cannot lock", path);
+        return;
+      }
     }
     locked_ = true;
   }
@@ -123,15 +144,38 @@ class FileLock {
     if (locked_) ::flock(fd_.get(), LOCK_UN);
   }
   bool locked() const { return locked_; }
+  const std::string& error() const { return error_; }
 
  private:
   // The lock file may belong to another user (another administrator made the any-user file);
-  // flock() works on a descriptor opened for reading as well.
-  static int Open(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0664);
-    if (fd < 0 && errno == EACCES) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    return fd;
+  // flock() works on a descriptor opened for reading as well. O_NONBLOCK: a FIFO in its place
+  // must not block the dialog; it is refused below.
+  static int Open(const std::string& path, gid_t group, std::string& error) {
+    constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    Fd fd(::open(path.c_str(), O_RDWR | O_CREAT | kFlags, 0664));
+    if (fd.get() < 0 && errno == EACCES) fd = Fd(::open(path.c_str(), O_RDONLY | kFlags));
+    if (fd.get() < 0) {
+      error = errno == ELOOP ? "refusing the lock file " + path + ": it is a symbolic link"
+                             : Errno("cannot open", path);
+      return -1;
+    }
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) {
+      error = Errno("cannot read", path);
+      return -1;
+    }
+    const bool owner = st.st_uid == ::getuid() || st.st_uid == 0 ||
+                       (group != static_cast<gid_t>(-1) && st.st_gid == group);
+    if (!S_ISREG(st.st_mode) || st.st_nlink != 1 || !owner) {
+      error = "refusing the lock file " + path + ": " +
+              (!S_ISREG(st.st_mode) ? "not a regular file"
+               : st.st_nlink != 1   ? "it has more than one name (a hard link)"
+                                    : "it belongs to another user");
+      return -1;
+    }
+    return fd.release();
   }
+  std::string error_;
   Fd fd_;
   bool locked_ = false;
 };
@@ -150,13 +194,18 @@ struct Document {
 
 // Reads the whole file. A file that does not exist is empty; any other failure, including one
 // part way through, is an error, so that a partial read is never taken for the whole file.
-std::optional<Document> ReadDocument(const std::string& path, std::string& error) {
+//
+// In a shared folder (`shared`), a link in place of the file is refused: whatever it pointed at,
+// read by root's dialog, would be written back into the shared file.
+std::optional<Document> ReadDocument(const std::string& path, std::string& error,
+                                     bool shared = false) {
   Document document;
   // O_NONBLOCK: a FIFO in place of the file must not block the dialog; it is refused below.
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | (shared ? O_NOFOLLOW : 0)));
   if (fd.get() < 0) {
     if (errno == ENOENT) return document;  // no file yet: no values
-    error = Errno("cannot open", path);
+    error = shared && errno == ELOOP ? "refusing " + path + ": it is a symbolic link"
+                                     : Errno("cannot open", path);
     return std::nullopt;
   }
   struct stat st {};
@@ -282,12 +331,14 @@ std::optional<std::map<std::string, std::string>> PreferenceFile::ReadFile(const
 
 std::optional<std::string> PreferenceFile::Get(const std::string& key) const {
   if (auto it = pending_.find(key); it != pending_.end()) return it->second;
+  if (path_.empty()) return std::nullopt;
   std::string error;
-  FileLock lock(path_ + ".lock", LOCK_SH);
-  auto values = ReadFile(path_, error);
-  if (!values) return std::nullopt;
-  auto it = values->find(key);
-  if (it == values->end()) return std::nullopt;
+  FileLock lock(path_ + ".lock", LOCK_SH, group_);
+  auto document = ReadDocument(path_, error, Shared());
+  if (!document) return std::nullopt;
+  const auto& values = document->values;
+  auto it = values.find(key);
+  if (it == values.end()) return std::nullopt;
   return it->second;
 }
 
@@ -298,16 +349,20 @@ void PreferenceFile::Set(const std::string& key, std::optional<std::string> valu
 
 bool PreferenceFile::Synchronize(std::string& error) {
   if (pending_.empty()) return true;
+  if (path_.empty()) {
+    error = "no home folder to keep the preferences in (HOME is not set)";
+    return false;
+  }
   std::filesystem::path target(path_);
   if (target.has_parent_path() && !MakeFolders(target.parent_path(), folderMode_, group_, error))
     return false;
-  FileLock lock(path_ + ".lock", LOCK_EX);
+  FileLock lock(path_ + ".lock", LOCK_EX, group_);
   if (!lock.locked()) {
-    error = Errno("cannot lock", path_ + ".lock");
+    error = lock.error();
     return false;
   }
   // What cannot be read completely is not replaced: writing what was read would lose the rest.
-  auto document = ReadDocument(path_, error);
+  auto document = ReadDocument(path_, error, Shared());
   if (!document) {
     error += " (the file is left as it is; the changes are kept)";
     return false;
@@ -347,17 +402,9 @@ bool PreferenceFile::Synchronize(std::string& error) {
 
 Locations DefaultLocations() {
   Locations locations;
-  std::string configHome;
-  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) {
-    configHome = xdg;
-  } else if (const char* home = std::getenv("HOME"); home && *home) {
-    configHome = std::string(home) + "/.config";
-  } else if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) {
-    configHome = std::string(pw->pw_dir) + "/.config";
-  } else {
-    configHome = ".";
-  }
-  locations.userFile = configHome + "/velmora/pdfdriver-preferences";
+  // Without a home folder there is no user file: it is not written anywhere else.
+  if (const auto configHome = userdirs::ConfigHome(); !configHome.empty())
+    locations.userFile = (configHome / "velmora/pdfdriver-preferences").string();
   std::string systemDir = "/var/lib/velmora";
   if (const char* dir = std::getenv("VELMORA_PDFDRIVER_PREFS_DIR"); dir && *dir) systemDir = dir;
   locations.anyUserFile = systemDir + "/pdfdriver-preferences";

@@ -23,6 +23,8 @@ constexpr std::string_view kTicketEnd = "</PwgPrintJobTicket>\n";
 constexpr std::size_t kCommentLineMax = 254;
 constexpr std::size_t kAttrLineMax = 2047;
 constexpr std::size_t kTicketLineMax = 254;
+// Deepest element nesting below the ticket's root that is read.
+constexpr std::size_t kTicketDepthMax = 64;
 
 // The attribute codes in the order the printer expects them; optional ones may be missing.
 struct CodeRule {
@@ -188,14 +190,42 @@ void CheckDigests(const Report& report) {
   }
 }
 
-void CollectTicket(const pugi::xml_node& node, const std::string& path, Report& report) {
-  bool hasElementChild = false;
-  for (const auto& child : node.children()) {
-    if (child.type() != pugi::node_element) continue;
-    hasElementChild = true;
-    CollectTicket(child, path + "/" + child.name(), report);
+// Element paths and the text of every leaf element, in document order. A walk over the tree, not
+// a recursion, so that a deeply nested ticket cannot exhaust the stack; no ticket the filter
+// writes comes near the depth limit.
+void CollectTicket(const pugi::xml_node& root, Report& report) {
+  std::string path = root.name();
+  std::vector<std::size_t> parentLength;  // length of `path` above each open element
+  const auto firstElement = [](pugi::xml_node node) {
+    while (node && node.type() != pugi::node_element) node = node.next_sibling();
+    return node;
+  };
+  pugi::xml_node node = root;
+  for (;;) {
+    if (const pugi::xml_node child = firstElement(node.first_child())) {
+      if (parentLength.size() >= kTicketDepthMax)
+        throw Defect("job ticket nested deeper than " + std::to_string(kTicketDepthMax) +
+                     " elements");
+      parentLength.push_back(path.size());
+      path.append("/").append(child.name());
+      node = child;
+      continue;
+    }
+    report.ticket.emplace_back(path, node.child_value());
+    // Up to the nearest element with a next sibling element, then over to it.
+    for (;;) {
+      if (parentLength.empty()) return;
+      path.resize(parentLength.back());
+      parentLength.pop_back();
+      if (const pugi::xml_node sibling = firstElement(node.next_sibling())) {
+        parentLength.push_back(path.size());
+        path.append("/").append(sibling.name());
+        node = sibling;
+        break;
+      }
+      node = node.parent();
+    }
   }
-  if (!hasElementChild) report.ticket.emplace_back(path, node.child_value());
 }
 
 void ParseTicket(std::string_view ticket, Report& report) {
@@ -214,7 +244,7 @@ void ParseTicket(std::string_view ticket, Report& report) {
   const auto root = doc.document_element();
   if (std::string_view(root.name()) != "PwgPrintJobTicket")
     throw Defect("job ticket root is not PwgPrintJobTicket");
-  CollectTicket(root, root.name(), report);
+  CollectTicket(root, report);
 }
 
 void ParsePdf(std::string_view pdf, Report& report) {

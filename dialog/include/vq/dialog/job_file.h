@@ -1,5 +1,6 @@
 // Running JobFilter outside the scheduler, the way cupsd runs it for a queue (argument vector,
-// PPD, TMPDIR, CONTENT_TYPE), to keep the printer job stream in a file or to look at its PDF.
+// PPD, TMPDIR, CONTENT_TYPE), to keep the printer job stream in a file or to look at its PDF. The
+// options go through a descriptor rather than the command line; the stream is the same.
 #pragma once
 
 #include <optional>
@@ -15,6 +16,11 @@ namespace vq::dialog {
 // a build before installing it).
 inline constexpr const char* kJobFilterVariable = "VELMORA_JOBFILTER";
 
+// The filter reads its options from the descriptor this variable names (argv[5] left empty), so
+// that they are not on its command line; the name is the filter's own.
+inline constexpr const char* kOptionsDescriptorVariable = "VELMORA_JOB_OPTIONS_FD";
+inline constexpr int kOptionsDescriptor = 3;
+
 // $VELMORA_JOBFILTER, else the installed filter (`cups-config --serverbin`/filter/JobFilter).
 std::string DefaultJobFilter();
 
@@ -24,7 +30,7 @@ struct FilterJob {
   std::string ppd;     // the queue's PPD
   std::string user;    // argv[2]
   std::string title;   // argv[3]
-  OptionList options;  // argv[5], but "copies", which goes to argv[4]
+  OptionList options;  // as argv[5] (through a descriptor), but "copies", which goes to argv[4]
   std::vector<std::string> documents;
 };
 

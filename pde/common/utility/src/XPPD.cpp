@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -101,12 +102,21 @@ std::string MakeKey(std::string_view option, std::string_view choice) {
   return key;
 }
 
-void Insert(XConstraintTable* table, std::string key, int g, int o, int c) {
+// Where the builders put each entry: straight into a table for one line, or into a list first
+// when a whole table is filled (see FillXConstraintTable).
+using Sink = std::function<void(std::string key, const x_constraints& position)>;
+
+void Insert(const Sink& sink, std::string key, int g, int o, int c) {
   // Positions are 16-bit in the table and the cache file; larger ones cannot be recorded.
   if (!FitsIndex(g) || !FitsIndex(o) || !FitsIndex(c)) return;
-  table->emplace(std::move(key),
-                 x_constraints{static_cast<std::uint16_t>(g), static_cast<std::uint16_t>(o),
-                               static_cast<std::uint16_t>(c)});
+  sink(std::move(key), x_constraints{static_cast<std::uint16_t>(g), static_cast<std::uint16_t>(o),
+                                     static_cast<std::uint16_t>(c)});
+}
+
+Sink IntoTable(XConstraintTable* table) {
+  return [table](std::string key, const x_constraints& position) {
+    table->emplace(std::move(key), position);
+  };
 }
 
 const ppd_const_t* Constraint(ppd_file_t* ppd, XConstraintTable* table, int n) {
@@ -132,21 +142,21 @@ bool FindOptionAndChoice(const Options& options, const char* option1, const char
 }
 
 template <typename Options>
-void BuildO1C1O2C2(const Options& options, XConstraintTable* table, const ppd_const_t& line) {
+void BuildO1C1O2C2(const Options& options, const Sink& sink, const ppd_const_t& line) {
   FoundChoice found{};
   if (!FindOptionAndChoice(options, line.option1, line.choice1, found)) return;
-  Insert(table, MakeKey(line.option2, line.choice2), found.position.group, found.position.option,
+  Insert(sink, MakeKey(line.option2, line.choice2), found.position.group, found.position.option,
          found.position.choice);
 }
 
 template <typename Options>
-void BuildO1C1O2(const Options& options, XConstraintTable* table, const ppd_const_t& line) {
+void BuildO1C1O2(const Options& options, const Sink& sink, const ppd_const_t& line) {
   FoundChoice found{};
   if (!FindOptionAndChoice(options, line.option1, line.choice1, found)) return;
   options.ForEach(line.option2, [&](ppd_option_t* option2, int, int) {
     for (int c = 0; c < option2->num_choices; ++c) {
       if (!KeptByExpansion(option2, c)) continue;
-      Insert(table, MakeKey(option2->keyword, option2->choices[c].choice), found.position.group,
+      Insert(sink, MakeKey(option2->keyword, option2->choices[c].choice), found.position.group,
              found.position.option, found.position.choice);
     }
     return true;
@@ -154,25 +164,25 @@ void BuildO1C1O2(const Options& options, XConstraintTable* table, const ppd_cons
 }
 
 template <typename Options>
-void BuildO1O2C2(const Options& options, XConstraintTable* table, const ppd_const_t& line) {
+void BuildO1O2C2(const Options& options, const Sink& sink, const ppd_const_t& line) {
   const std::string key = MakeKey(line.option2, line.choice2);
   options.ForEach(line.option1, [&](ppd_option_t* option1, int g, int o) {
     for (int c = 0; c < option1->num_choices; ++c) {
-      if (KeptByExpansion(option1, c)) Insert(table, key, g, o, c);
+      if (KeptByExpansion(option1, c)) Insert(sink, key, g, o, c);
     }
     return true;
   });
 }
 
 template <typename Options>
-void BuildO1O2(const Options& options, XConstraintTable* table, const ppd_const_t& line) {
+void BuildO1O2(const Options& options, const Sink& sink, const ppd_const_t& line) {
   options.ForEach(line.option1, [&](ppd_option_t* option1, int g, int o) {
     for (int c1 = 0; c1 < option1->num_choices; ++c1) {
       if (!KeptByExpansion(option1, c1)) continue;
       options.ForEach(line.option2, [&](ppd_option_t* option2, int, int) {
         for (int c2 = 0; c2 < option2->num_choices; ++c2) {
           if (!KeptByExpansion(option2, c2)) continue;
-          Insert(table, MakeKey(option2->keyword, option2->choices[c2].choice), g, o, c1);
+          Insert(sink, MakeKey(option2->keyword, option2->choices[c2].choice), g, o, c1);
         }
         return false;  // every option named option2
       });
@@ -185,47 +195,80 @@ void BuildO1O2(const Options& options, XConstraintTable* table, const ppd_const_
 
 void xConst2Hash_O1C1O2C2(ppd_file_t* ppd, XConstraintTable* table, int n) {
   if (const ppd_const_t* line = Constraint(ppd, table, n)) {
-    BuildO1C1O2C2(LinearOptions{ppd}, table, *line);
+    BuildO1C1O2C2(LinearOptions{ppd}, IntoTable(table), *line);
   }
 }
 
 void xConst2Hash_O1C1O2(ppd_file_t* ppd, XConstraintTable* table, int n) {
   if (const ppd_const_t* line = Constraint(ppd, table, n)) {
-    BuildO1C1O2(LinearOptions{ppd}, table, *line);
+    BuildO1C1O2(LinearOptions{ppd}, IntoTable(table), *line);
   }
 }
 
 void xConst2Hash_O1O2C2(ppd_file_t* ppd, XConstraintTable* table, int n) {
   if (const ppd_const_t* line = Constraint(ppd, table, n)) {
-    BuildO1O2C2(LinearOptions{ppd}, table, *line);
+    BuildO1O2C2(LinearOptions{ppd}, IntoTable(table), *line);
   }
 }
 
 void xConst2Hash_O1O2(ppd_file_t* ppd, XConstraintTable* table, int n) {
   if (const ppd_const_t* line = Constraint(ppd, table, n))
-    BuildO1O2(LinearOptions{ppd}, table, *line);
+    BuildO1O2(LinearOptions{ppd}, IntoTable(table), *line);
 }
+
+namespace {
+
+// Puts the entries, taken in PPD order, into the table so that it ends up exactly as inserting
+// them one by one would leave it, in time linear in their number. A plain insert looks for the
+// key's first entry by walking its bucket, and keys sharing a bucket (the hash is weak) make that
+// walk as long as the entries already there. So each key is looked up once only: its first insert
+// is a plain one (the key lands where it would have), the later ones go in right after the
+// previous one through a hint. A plain insert puts an entry in front of those with the same key,
+// the hinted ones put it behind, so the values go in reversed: the last value first.
+void InsertInOrder(XConstraintTable* table,
+                   const std::vector<std::pair<std::string, x_constraints>>& entries) {
+  struct Key {
+    std::vector<std::size_t> entries;  // indices into `entries`, in order
+    std::size_t next = 0;              // how many of them are in the table
+    XConstraintTable::iterator last;
+  };
+  std::unordered_map<std::string_view, Key> keys;
+  for (std::size_t i = 0; i < entries.size(); ++i) keys[entries[i].first].entries.push_back(i);
+  for (const auto& [name, unused] : entries) {
+    Key& k = keys.at(name);
+    const x_constraints& value = entries[k.entries[k.entries.size() - 1 - k.next]].second;
+    k.last = k.next == 0 ? table->emplace(name, value) : table->emplace_hint(k.last, name, value);
+    ++k.next;
+  }
+}
+
+}  // namespace
 
 void FillXConstraintTable(ppd_file_t* ppd, XConstraintTable* table,
                           std::span<const std::string> keywords) {
   if (ppd == nullptr || table == nullptr || ppd->num_consts <= 0) return;
   const std::unordered_set<std::string_view> wanted(keywords.begin(), keywords.end());
   const IndexedOptions options(ppd);
+  std::vector<std::pair<std::string, x_constraints>> entries;
+  const Sink collect = [&entries](std::string key, const x_constraints& position) {
+    entries.emplace_back(std::move(key), position);
+  };
   for (int n = 0; n < ppd->num_consts; ++n) {
     const ppd_const_t& line = ppd->consts[n];
     if (!wanted.contains(line.option1) && !wanted.contains(line.option2)) continue;
     const bool choice1 = line.choice1[0] != '\0';
     const bool choice2 = line.choice2[0] != '\0';
     if (choice1 && choice2) {
-      BuildO1C1O2C2(options, table, line);
+      BuildO1C1O2C2(options, collect, line);
     } else if (choice1) {
-      BuildO1C1O2(options, table, line);
+      BuildO1C1O2(options, collect, line);
     } else if (choice2) {
-      BuildO1O2C2(options, table, line);
+      BuildO1O2C2(options, collect, line);
     } else {
-      BuildO1O2(options, table, line);
+      BuildO1O2(options, collect, line);
     }
   }
+  InsertInOrder(table, entries);
 }
 
 ppd_choice_t* ChoiceAtPosition(ppd_file_t* ppd, const x_constraints& position) {

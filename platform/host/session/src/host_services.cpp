@@ -1,6 +1,5 @@
 #include "vq/host/host_services.h"
 
-#include <pwd.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -8,6 +7,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <vector>
+
+#include "vq/userdirs/userdirs.h"
 
 extern char** environ;
 
@@ -37,15 +38,7 @@ int LinuxHost::OpenHelpPage(const HelpPageRequest& request) {
 }
 
 std::filesystem::path LinuxHost::HelpRegistryPath() const {
-  std::filesystem::path base;
-  if (const char* data = std::getenv("XDG_DATA_HOME"); data != nullptr && *data == '/') {
-    base = data;
-  } else if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
-    base = std::filesystem::path(home) / ".local/share";
-  } else if (const passwd* pw = getpwuid(getuid()); pw != nullptr && pw->pw_dir != nullptr) {
-    base = std::filesystem::path(pw->pw_dir) / ".local/share";
-  }
-  return base / "velmora" / "help-registry.plist";
+  return userdirs::DataHome() / "velmora" / "help-registry.plist";
 }
 
 namespace {

@@ -20,7 +20,10 @@ namespace vq::prefs {
 // One preference file. Reads see the file as it is on disk plus this object's unsaved changes.
 class PreferenceFile {
  public:
-  // `mode` is given to the file when it is written; `group` (when not -1) becomes its group.
+  // `mode` is given to the file when it is written; `group` (when not -1) becomes its group, and
+  // the folder counts as shared by that group: a link in place of the file is refused. The lock
+  // beside the file is never opened through a link, nor used unless it is a plain file owned by
+  // the user, root or (shared folder) the group.
   // Folders of the path that do not exist yet are created with exactly `folderMode` (whatever the
   // umask) and `group`; folders that exist are left as they are.
   PreferenceFile(std::string path, mode_t mode, gid_t group = static_cast<gid_t>(-1),
@@ -45,6 +48,9 @@ class PreferenceFile {
                                                                     std::string& error);
 
  private:
+  // A file in a folder shared by a group: a link in its place is refused.
+  bool Shared() const { return group_ != static_cast<gid_t>(-1); }
+
   std::string path_;
   mode_t mode_;
   gid_t group_;
@@ -60,11 +66,13 @@ ReadFunction SetReadFunctionForTesting(ReadFunction read);
 enum class Domain { CurrentUser, AnyUser };
 
 struct Locations {
-  std::string userFile;     // mode 0600; a folder the store creates gets mode 0700
+  std::string
+      userFile;  // empty: no home folder; mode 0600; a folder the store creates gets mode 0700
   std::string anyUserFile;  // mode 0664, group of the administrators; a folder the store creates
                             // gets mode 02775 and the same group (packaging installs the default)
 };
-// $XDG_CONFIG_HOME (else ~/.config)/velmora/pdfdriver-preferences for the user; for any user
+// $XDG_CONFIG_HOME (else ~/.config; a relative value is ignored)/velmora/pdfdriver-preferences for
+// the user, none without a home folder (reads find nothing, writes fail); for any user
 // $VELMORA_PDFDRIVER_PREFS_DIR (else /var/lib/velmora)/pdfdriver-preferences.
 Locations DefaultLocations();
 
