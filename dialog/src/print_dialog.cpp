@@ -168,6 +168,7 @@ void PrintDialog::showSession() {
     for (const auto& hosted : session_->host().panels()) {
       auto* page = new QScrollArea;
       page->setFrameShape(QFrame::NoFrame);
+      page->setWidgetResizable(true);  // the panel grows with its tab, scrolls below its minimum
       page->setWidget(ui::qt::NativeWidget(*hosted.panel->panelView()));
       ui_->tabs->insertTab(at++, page, Q(hosted.name));
       panelPages_.push_back(page);

@@ -396,6 +396,24 @@ TYPED_TEST(Conformance, GridsAlignColumnsAndSkipHiddenRows) {
   EXPECT_FALSE(win->place(*this->ok, Cell{0, 0}));  // not a child of this window
 }
 
+// A window that runs starts in its first field that can take the keys: the group box comes
+// first in this window, then the name field.
+TYPED_TEST(Conformance, ARunningWindowFocusesItsFirstField) {
+  this->check->focus();
+  auto focusedOnRun = [this] {
+    Widget* focused = nullptr;
+    this->driver.run(*this->window, [&](Window& w) {
+      for (Widget* field : {static_cast<Widget*>(this->code), static_cast<Widget*>(this->name)})
+        if (field->hasFocus()) focused = field;
+      w.stopModal(ModalResult::OK);
+    });
+    return focused;
+  };
+  EXPECT_EQ(focusedOnRun(), this->code);
+  this->code->setEnabled(false);
+  EXPECT_EQ(focusedOnRun(), this->name);
+}
+
 // Return presses the window's default button, after the field being edited ended its edit.
 TYPED_TEST(Conformance, ReturnPressesTheDefaultButton) {
   EXPECT_FALSE(this->ok->isDefault());

@@ -382,6 +382,7 @@ class MemWindow : public MemContainer<Window> {
   ModalResult runModal() override {
     visible_ = true;
     running_ = true;
+    if (TextField* first = FirstEditableField(*this)) first->focus();
     result_ = ModalResult::Closed;
     ModalResult loop = toolkit_.runModalLoop(*this, running_);
     running_ = false;

@@ -399,7 +399,11 @@ class QtContainer : public Base<Interface, QW> {
   }
   void arrange(const Arrangement& arrangement) override {
     delete this->q()->layout();  // the widgets stay; only their placement goes
-    this->q()->setLayout(BuildQtLayout(arrangement));
+    QLayout* layout = BuildQtLayout(arrangement);
+    // A panel is hosted inside the dialog's own widgets: it keeps at least the size its rows
+    // need, whatever its host does, and grows when rows are added.
+    if (this->kind() == Kind::View) layout->setSizeConstraint(QLayout::SetMinimumSize);
+    this->q()->setLayout(layout);
   }
   bool isArranged() const override { return this->q()->layout() != nullptr; }
   bool place(Widget& child, const Cell& cell) override {
@@ -460,6 +464,8 @@ class QtWindow : public QtContainer<Window, QDialog> {
     stopped_ = false;
     result_ = ModalResult::Closed;
     showOverOpener();
+    // The first field takes the keys, whatever had the focus when the window last closed.
+    if (TextField* first = FirstEditableField(*this)) first->focus();
     q()->exec();
     running_ = false;
     // Escape and the close box reject the dialog without our stopModal(): Closed.

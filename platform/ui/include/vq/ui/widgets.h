@@ -336,7 +336,7 @@ class Window : public Container {
   virtual std::string title() const = 0;
   virtual void setTitle(const std::string& title) = 0;
   // Shows the window and runs a nested modal loop until stopModal() is called or the user closes
-  // the window; answers how it ended.
+  // the window; answers how it ended. The first field that can take the keys has the focus.
   virtual ModalResult runModal() = 0;
   virtual void stopModal(ModalResult result = ModalResult::OK) = 0;
   virtual bool isRunningModal() const = 0;
@@ -401,6 +401,10 @@ class BindingError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+
+// The first text field of `container`, depth first in layout order, that can take the keys (shown
+// and enabled); null when none. A window that starts running gives it the focus.
+TextField* FirstEditableField(const Container& container);
 
 // The message of a binding error: "<layout>: outlet \"<name>\" ...".
 std::string DescribeWidget(const Widget& widget);
