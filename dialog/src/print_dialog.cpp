@@ -178,6 +178,7 @@ void PrintDialog::showSession() {
       page->setFrameShape(QFrame::NoFrame);
       // A panel scrolls in the room the General tab asks for; it does not size the dialog.
       page->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+      page->setWidgetResizable(true);  // the panel grows with its tab, scrolls below its minimum
       page->setWidget(ui::qt::NativeWidget(*hosted.panel->panelView()));
       ui_->tabs->insertTab(at++, page, Q(hosted.name));
       panelPages_.push_back(page);

@@ -360,10 +360,12 @@ TEST_F(AccountQtTest, PanelAndWindowsLookLikeADialog) {
   EXPECT_EQ(Native<QLabel>(View(), VersionStringTag)->text().toStdString(),
             "Ver." VQ_PROJECT_VERSION);
   const char* names[] = {"", "", "secure.png", "sample.png", "delayed.png", "mailbox.png"};
+  // Each window is titled with the print type it sets.
+  const char* titles[] = {"", "", "Secure Print", "Sample Print", "Delayed Print", "Mailbox Print"};
   for (int type = 2; type <= 5; ++type) {
     Choose(type - 1, [&, type] {
       vq::ui::Window* win = panel_->SetupWindowFor(type)->window();
-      EXPECT_EQ(win->title(), "Print Type Setup");
+      EXPECT_EQ(win->title(), titles[type]);
       Save(vq::ui::qt::NativeWidget(*win), names[type]);
       Press(Window(type), SetupCancelTag(WindowNumber(type)));
     });

@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStandardItemModel>
@@ -115,12 +116,19 @@ TEST_F(QtPanelTest, RowsOfAGroupBoxRunFromTheTopDown) {
     auto* edit = Native<QLineEdit>(*box, 160 + row);
     ASSERT_TRUE(edit) << row;
     EXPECT_EQ(edit->parentWidget(), vq::ui::qt::NativeWidget(*box)) << row;
-    ys.push_back(edit->geometry().y());
-    EXPECT_EQ(edit->geometry().height(), 25);
   }
-  const int height = vq::ui::qt::NativeWidget(*box)->height();
-  EXPECT_EQ(ys, (std::vector<int>{height - 137, height - 109, height - 81, height - 53}));
-  EXPECT_GE(ys.front(), 0);
+  // Qt's grid places them: one column, each row below the last, inside the box.
+  QWidget* native = vq::ui::qt::NativeWidget(*box);
+  QApplication::processEvents();
+  native->layout()->activate();
+  for (int row = 0; row < 4; ++row) {
+    const QRect g = Native<QLineEdit>(*box, 160 + row)->geometry();
+    if (!ys.empty()) EXPECT_GT(g.y(), ys.back()) << row;
+    ys.push_back(g.y());
+    EXPECT_EQ(g.x(), Native<QLineEdit>(*box, 160)->geometry().x()) << row;
+    EXPECT_GE(g.y(), 0);
+    EXPECT_LE(g.bottom(), native->height());
+  }
 }
 
 // Escape with a pending edit: the Cancel path runs, and the edit is not committed.

@@ -186,9 +186,8 @@ TEST_F(ControlsTest, PPDCustomTextFieldMadeInCodeJoinsItsGroupBox) {
   vq::ui::Widget* field = box->findByTag(150);
   ASSERT_TRUE(field);
   EXPECT_EQ(field, raw->GetControlPtr());
-  // Row 1 of 4, counted from the bottom of the 150-pixel box: its bottom edge is 10 + 28 x 3
-  // above the box's bottom.
-  EXPECT_EQ(field->frame(), (vq::ui::Rect{85, 150 - (10 + 28 * 3) - 25, 220, 25}));
+  // Row 1 of the box's grid, in the field column, sized by the toolkit.
+  EXPECT_GT(field->frame().width, 0);
   EXPECT_EQ(dynamic_cast<vq::ui::TextField*>(field)->text(), "None");
   // The last row decides: 3 holes conflict while Front is marked.
   ppdMarkOption(host_->ppdFile(), "VQStaple", "Front");
@@ -206,12 +205,12 @@ TEST_F(ControlsTest, PPDCustomTextFieldMadeInCodeJoinsItsGroupBox) {
 namespace testpanel {
 namespace {
 
-// Rows of a page in a group box: row 0 at the top, each next row lower, one pitch apart.
+// Rows of a page in a group box: row 0 at the top, each next row lower, all in one column, inside
+// the box.
 void ExpectRowsRunTopDown(vq::ui::Toolkit& toolkit, BasePrintPanel& panel, vq::ui::GroupBox& box,
                           const vq::bundle::Bundle* bundle, ppd_file_t* ppd) {
   static const PPDCtrlPositionData position{5, 3, 0, 4};
-  const int height = box.frame().height;
-  std::vector<int> ys;
+  std::vector<vq::ui::Widget*> fields;
   for (int row = 0; row < 4; ++row) {
     auto ext = std::make_unique<KPPDTEXTEDITCONTROLEXT>();
     ext->CreateControl(toolkit, "VQPunch", &kDigitsIni, nullptr, nullptr,
@@ -222,14 +221,15 @@ void ExpectRowsRunTopDown(vq::ui::Toolkit& toolkit, BasePrintPanel& panel, vq::u
     raw->InitializeCtrl(bundle, ppd);
     vq::ui::Widget* field = box.findByTag(160 + row);
     ASSERT_TRUE(field) << row;
-    EXPECT_EQ(field->frame(), RowFrame(position, row, 85, 220, 25, box)) << row;
-    ys.push_back(field->frame().y);
+    fields.push_back(field);
   }
-  EXPECT_EQ(ys, (std::vector<int>{height - 112 - 25, height - 84 - 25, height - 56 - 25,
-                                  height - 28 - 25}));
-  for (int y : ys) {
-    EXPECT_GE(y, 0);
-    EXPECT_LE(y + 25, height);
+  const vq::ui::Rect outer = box.frame();
+  for (std::size_t row = 0; row < fields.size(); ++row) {
+    const vq::ui::Rect f = fields[row]->frame();
+    EXPECT_EQ(f.x, fields[0]->frame().x) << row;
+    if (row > 0) EXPECT_GT(f.y, fields[row - 1]->frame().y) << row;
+    EXPECT_GE(f.y, 0);
+    EXPECT_LE(f.y + f.height, outer.height);
   }
 }
 
@@ -240,17 +240,11 @@ TEST_F(ControlsTest, RowsOfAGroupBoxRunFromTheTopDown) {
   ExpectRowsRunTopDown(toolkit_, *panel, *box, bundle_.get(), host_->ppdFile());
 }
 
-TEST(RowFrame, ConvertsTheBottomCountedRowFormula) {
-  vq::ui::memory::MemoryToolkit toolkit;
-  auto box = toolkit.create<vq::ui::GroupBox>({0, 0, 400, 240});
+TEST(RowLayout, BottomOffsetFollowsTheRowFormula) {
   // The features page's constants: x offset 5, distance 8, top offset -20, six rows.
   const PPDCtrlPositionData page{5, 8, -20, 6};
   EXPECT_EQ(RowBottomOffset(page, 0), -20 + 33 * 6);
   EXPECT_EQ(RowBottomOffset(page, 5), -20 + 33);
-  EXPECT_EQ(RowFrame(page, 0, 245, 122, 25, *box), (vq::ui::Rect{245, 240 - 178 - 25, 122, 25}));
-  EXPECT_EQ(RowFrame(page, 5, 5, 300, 25, *box), (vq::ui::Rect{5, 240 - 13 - 25, 300, 25}));
-  // A control lower than the row keeps the row's bottom edge.
-  EXPECT_EQ(RowFrame(page, 5, 5, 300, 20, *box).y + 20, 240 - 13);
 }
 
 TEST_F(ControlsTest, PPDCustomTextFieldOutsideAGroupBoxIsReleasedSafely) {

@@ -3,6 +3,8 @@
 // conflict and lock rules, and what printing and saving write.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -201,6 +203,45 @@ TEST(FeaturesResources, ConstraintCacheIsReadOnlyFromTheDataFolders) {
 // ---- Pages and rows
 // ------------------------------------------------------------------------------
 
+void CheckPageGrid(const vq::ui::GroupBox& box, int page) {
+  SCOPED_TRACE("page " + std::to_string(page));
+  const vq::ui::Rect outer = box.frame();
+  std::vector<vq::ui::Rect> titles, fields, buttons;
+  for (vq::ui::Widget* child : box.children()) {
+    if (child->isHidden()) continue;
+    const vq::ui::Rect f = child->frame();
+    EXPECT_GE(f.x, 0);
+    EXPECT_GE(f.y, 0);
+    EXPECT_LE(f.x + f.width, outer.width);
+    EXPECT_LE(f.y + f.height, outer.height);
+    switch (child->kind()) {
+      case vq::ui::Kind::Label:
+        titles.push_back(f);
+        break;
+      case vq::ui::Kind::Button:
+        buttons.push_back(f);
+        break;
+      default:
+        fields.push_back(f);
+    }
+  }
+  ASSERT_FALSE(fields.empty());
+  std::sort(fields.begin(), fields.end(), [](auto& a, auto& b) { return a.y < b.y; });
+  EXPECT_LT(fields.front().y, 20);  // no empty band above the rows
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    EXPECT_EQ(fields[i].x, fields[0].x) << i;
+    if (i > 0) EXPECT_LE(fields[i].y - (fields[i - 1].y + fields[i - 1].height), 12) << i;
+  }
+  for (const auto& t : titles) EXPECT_LE(t.x + t.width, fields[0].x);
+  for (const auto& b : buttons) {
+    const auto beside = std::find_if(fields.begin(), fields.end(), [&](const vq::ui::Rect& f) {
+      return std::abs((f.y + f.height / 2) - (b.y + b.height / 2)) <= 3;
+    });
+    ASSERT_NE(beside, fields.end());
+    EXPECT_GE(b.x, beside->x + beside->width);
+  }
+}
+
 TEST(FeaturesPages, TheSamplePPDGivesPagesOfEveryKind) {
   Dialog dialog(SamplePPD());
   dialog.Open();
@@ -249,11 +290,15 @@ TEST(FeaturesPages, TheSamplePPDGivesPagesOfEveryKind) {
   EXPECT_FALSE(dialog.Control(OffsetStackingSetupBtnCtrlID)->GetControlPtr()->isHidden());
   EXPECT_FALSE(dialog.Control(NumInSequenceSetupBtnCtrlID)->GetControlPtr()->isHidden());
 
-  // Rows sit where the row formula puts them.
-  auto frame = staple->GetControlPtr()->frame();
+  // On every page the rows sit in the box's grid: titles in one column, fields in the next, setup
+  // buttons beside their fields, from the top of the box down without gaps (the pick-many row
+  // that has no control leaves none), all inside the box.
   auto* box = dialog.features->GetFeaturesGroupBox();
-  EXPECT_EQ(frame.y, box->frame().height - RowBottomOffset(pfCtrlPositionData, 1) - 25);
-  EXPECT_EQ(frame.x + frame.width, titleHoffset + kPopUpCtrlTotalWidth);
+  for (int page = 0; page < pages->itemCount(); ++page) {
+    pages->selectIndex(page);
+    pages->performAction();
+    CheckPageGrid(*box, page);
+  }
 }
 
 TEST(FeaturesPages, GroupsArePagedBySixAndTitledWhenSplit) {

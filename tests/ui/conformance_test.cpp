@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QLayout>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
@@ -55,6 +56,8 @@ class MemoryDriver {
       field->performAction();
   }
   bool click(Container& root, int tag) { return memory::Click(root, tag); }
+  bool returnInWindow(Window& window) { return memory::PressReturn(window); }
+  void settle(Widget&) {}
   bool choose(Container& root, int tag, int index) { return memory::Choose(root, tag, index); }
   bool arrowUp(Container& root, int tag) { return memory::StepUp(root, tag); }
   bool arrowDown(Container& root, int tag) { return memory::StepDown(root, tag); }
@@ -119,6 +122,19 @@ class QtDriver {
     QTest::keyClick(native, Qt::Key_Home);
     for (int i = 0; i < index; ++i) QTest::keyClick(native, Qt::Key_Down);
     return popup->selectedIndex() == index;
+  }
+  bool returnInWindow(Window& window) {
+    QWidget* dialog = qt::NativeWidget(window);
+    QWidget* focused = dialog->focusWidget();
+    QTest::keyClick(focused ? focused : dialog, Qt::Key_Return);
+    return true;
+  }
+  // Lets Qt's layouts place what changed.
+  void settle(Widget& root) {
+    QWidget* native = qt::NativeWidget(root);
+    QApplication::processEvents();
+    if (native->layout()) native->layout()->activate();
+    QApplication::processEvents();
   }
   bool arrowUp(Container& root, int tag) { return arrow(root, tag, Qt::Key_Up); }
   bool arrowDown(Container& root, int tag) { return arrow(root, tag, Qt::Key_Down); }
@@ -323,6 +339,92 @@ TYPED_TEST(Conformance, FocusAndTabOrder) {
   this->check->setEnabled(false);
   EXPECT_FALSE(this->check->focus());
   EXPECT_TRUE(this->code->hasFocus());
+}
+
+// Rows and columns: a grid takes its column widths from its widest content, so fields line up
+// and no title is cut; a row with nothing shown takes no room; a window is as large as its
+// content; a widget moved to another cell goes there.
+TYPED_TEST(Conformance, GridsAlignColumnsAndSkipHiddenRows) {
+  Toolkit& tk = this->driver.toolkit();
+  auto root = tk.createWidget(Kind::Window, {}, 0);
+  auto* win = dynamic_cast<Window*>(root.get());
+  auto label = [&](int row, const std::string& text, int tag) {
+    auto* l = dynamic_cast<Label*>(win->addChild(tk.create<Label>({}, tag), Cell{row, 0}));
+    l->setText(text);
+    return l;
+  };
+  Label* first = label(0, "A:", 1);
+  Label* longest = label(1, "A much longer row title:", 2);
+  Label* hidden = label(2, "Hidden:", 3);
+  Label* last = label(3, "Last:", 4);
+  auto* list = dynamic_cast<PopUp*>(win->addChild(tk.create<PopUp>({}, 5), Cell{0, 1, 1, 2}));
+  list->addItem("Per Number of Copies", "Copies");
+  auto* field = win->addChild(tk.create<TextField>({}, 6), Cell{1, 1});
+  auto* hiddenField = win->addChild(tk.create<TextField>({}, 7), Cell{2, 1});
+  auto* check = dynamic_cast<CheckBox*>(win->addChild(tk.create<CheckBox>({}, 8), Cell{3, 1}));
+  check->setTitle("Check");
+  auto* button = dynamic_cast<Button*>(win->addChild(tk.create<Button>({}, 9), Cell{1, 2}));
+  button->setTitle("Setup...");
+  hidden->setHidden(true);
+  hiddenField->setHidden(true);
+  this->driver.show(*root);
+  this->driver.settle(*root);
+
+  const Rect l0 = first->frame(), l1 = longest->frame(), l3 = last->frame();
+  EXPECT_GE(l1.width, tk.textWidth(longest->text()));
+  EXPECT_EQ(list->frame().x, field->frame().x);  // one field column
+  EXPECT_EQ(check->frame().x, field->frame().x);
+  EXPECT_LE(l1.x + l1.width, field->frame().x);
+  EXPECT_GE(list->frame().width, tk.textWidth(list->itemTitle(0)));
+  EXPECT_GE(button->frame().x, field->frame().x + field->frame().width);
+  EXPECT_GE(button->frame().width, tk.textWidth(button->title()));
+  EXPECT_LT(l0.y, l1.y);
+  EXPECT_LT(l1.y, l3.y);
+  const Rect window = win->frame();
+  EXPECT_GE(window.width, button->frame().x + button->frame().width);
+  EXPECT_GE(window.height, l3.y + l3.height);
+  // The hidden row took no room: showing it moves the last row down.
+  hidden->setHidden(false);
+  hiddenField->setHidden(false);
+  this->driver.settle(*root);
+  EXPECT_GT(last->frame().y, l3.y);
+  EXPECT_GT(hidden->frame().y, l1.y);
+  // Moved to the first row, the button stands beside the list.
+  EXPECT_TRUE(win->place(*button, Cell{3, 2}));
+  this->driver.settle(*root);
+  EXPECT_GT(button->frame().y, field->frame().y);
+  EXPECT_FALSE(win->place(*this->ok, Cell{0, 0}));  // not a child of this window
+}
+
+// A window that runs starts in its first field that can take the keys: the group box comes
+// first in this window, then the name field.
+TYPED_TEST(Conformance, ARunningWindowFocusesItsFirstField) {
+  this->check->focus();
+  auto focusedOnRun = [this] {
+    Widget* focused = nullptr;
+    this->driver.run(*this->window, [&](Window& w) {
+      for (Widget* field : {static_cast<Widget*>(this->code), static_cast<Widget*>(this->name)})
+        if (field->hasFocus()) focused = field;
+      w.stopModal(ModalResult::OK);
+    });
+    return focused;
+  };
+  EXPECT_EQ(focusedOnRun(), this->code);
+  this->code->setEnabled(false);
+  EXPECT_EQ(focusedOnRun(), this->name);
+}
+
+// Return presses the window's default button, after the field being edited ended its edit.
+TYPED_TEST(Conformance, ReturnPressesTheDefaultButton) {
+  EXPECT_FALSE(this->ok->isDefault());
+  this->ok->setDefault(true);
+  EXPECT_TRUE(this->ok->isDefault());
+  this->driver.run(*this->window, [this](Window& w) {
+    this->driver.type(*this->window, kName, "abc");
+    this->driver.returnInWindow(w);
+    w.stopModal(ModalResult::OK);
+  });
+  EXPECT_EQ(this->actions, (std::vector<int>{kName, kOk}));
 }
 
 TYPED_TEST(Conformance, ModalRunsAnswerHowTheyEnded) {

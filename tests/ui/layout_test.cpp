@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -94,7 +95,7 @@ TEST(UiLayout, ReadsEveryClassIntoTheTree) {
   EXPECT_EQ(Child(*root, "start").kind, Kind::TimePicker);
   EXPECT_EQ(Child(*root, "start").attributes, with({{"minutes", "1439"}}, common));
   EXPECT_EQ(Child(*root, "ok").kind, Kind::Button);
-  EXPECT_EQ(Child(*root, "ok").attributes, with({{"title", "OK"}}, common));
+  EXPECT_EQ(Child(*root, "ok").attributes, with({{"title", "OK"}, {"default", "true"}}, common));
 
   // Group boxes nest, each child framed relative to its own box.
   const auto& finishing = Child(*root, "finishing");
@@ -135,7 +136,7 @@ TEST(UiLayout, MissingPropertiesTakeQtDefaults) {
       {"c", {{"text", ""}, {"secure", "false"}}},
       {"d", {{"min", "0"}, {"max", "99"}, {"value", "0"}, {"increment", "1"}}},
       {"e", {{"text", ""}}},
-      {"f", {{"title", ""}}},
+      {"f", {{"title", ""}, {"default", "false"}}},
       {"g", {{"title", ""}}},
       {"h", {{"minutes", "0"}}},
       {"i", {{"minutes", "420"}}},
@@ -242,10 +243,29 @@ TEST(UiLayout, RefusesWhatItCannotTakeAsWritten) {
       // Classes and structure.
       {Panel(widget("QSlider", "x", "")), R"(t.ui: outlet "x": unknown class "QSlider")"},
       {Panel(widget("QWidget", "x", "")), R"(t.ui: outlet "x": QWidget can only be the top-level)"},
-      {Panel(R"(<layout class="QVBoxLayout" name="v"/>)"),
-       R"(t.ui: outlet "root": Qt layouts are not read)"},
-      {Panel(widget("QGroupBox", "box", R"(<layout class="QGridLayout" name="grid"/>)")),
-       R"(t.ui: outlet "box": Qt layouts are not read)"},
+      // Layouts.
+      {Panel(R"(<layout class="QStackedLayout" name="s"/>)"),
+       R"(t.ui: outlet "root": unknown layout class "QStackedLayout")"},
+      {Panel(R"(<layout class="QVBoxLayout" name="a"/><layout class="QVBoxLayout" name="b"/>)"),
+       R"(t.ui: outlet "root": more than one <layout>)"},
+      {Panel(R"(<layout class="QGridLayout" name="g"><item column="0"><spacer name="s"/></item>)"
+             R"(</layout>)"),
+       R"(t.ui: outlet "root": a grid <item> has no row)"},
+      {Panel(R"(<layout class="QGridLayout" name="g"><item row="-1" column="0">)"
+             R"(<spacer name="s"/></item></layout>)"),
+       R"(t.ui: outlet "root": a grid <item> lies outside 0..1000)"},
+      {Panel(R"(<layout class="QGridLayout" name="g"><item row="x" column="0">)"
+             R"(<spacer name="s"/></item></layout>)"),
+       R"(t.ui: outlet "root": <item> row: "x" is not an integer)"},
+      {Panel(R"(<layout class="QGridLayout" name="g" columnstretch="0,a"/>)"),
+       R"(t.ui: outlet "root": columnstretch: "a" is not an integer)"},
+      {Panel(R"(<layout class="QVBoxLayout" name="v"><item><property name="x"/></item></layout>)"),
+       R"(t.ui: outlet "root": a layout <item> must hold a widget, a layout or a spacer)"},
+      {Panel(widget("QPushButton", "b", R"(<layout class="QVBoxLayout" name="v"/>)")),
+       R"(t.ui: outlet "b": a QPushButton cannot hold a layout)"},
+      {Panel(R"(<layout class="QVBoxLayout" name="v"><item>)" + widget("QLabel", "root", "") +
+             "</item></layout>"),
+       R"(t.ui: outlet "root": the name is used by another widget)"},
       {Panel(widget("QLabel", "a", "") + widget("QGroupBox", "box", widget("QLabel", "a", ""))),
        R"(t.ui: outlet "a": the name is used by another widget)"},
       {Panel(widget("QLabel", "root", "")), R"(t.ui: outlet "root": the name is used by another)"},
@@ -348,6 +368,93 @@ TEST(UiLayout, ConvertedLayoutsKeepTheirWidgets) {
   EXPECT_EQ(Child(*all, "count").attribute("max"), "9");
   EXPECT_EQ(Child(*all, "start").attribute("minutes"), "90");
   EXPECT_EQ(Child(Child(*all, "box"), "cancel").attribute("title"), "Cancel");
+}
+
+// Qt layouts: the widgets of their items join the container's children in file order, and the
+// layout keeps each one's cell; nested layouts and spacers keep their place.
+TEST(UiLayout, ReadsGridFormAndBoxLayouts) {
+  const std::string text = Panel(R"(
+    <layout class="QVBoxLayout" name="outer">
+     <item>
+      <layout class="QGridLayout" name="grid" columnstretch="0,1,0" rowstretch="0,2">
+       <item row="0" column="0"><widget class="QLabel" name="title"/></item>
+       <item row="0" column="1" colspan="2"><widget class="QComboBox" name="list"/></item>
+       <item row="1" column="0" rowspan="2"><spacer name="s1"><property name="orientation">
+        <enum>Qt::Vertical</enum></property></spacer></item>
+      </layout>
+     </item>
+     <item>
+      <layout class="QHBoxLayout" name="buttons">
+       <item><spacer name="s2"><property name="orientation"><enum>Qt::Horizontal</enum>
+        </property></spacer></item>
+       <item><widget class="QPushButton" name="ok"><property name="default"><bool>true</bool>
+        </property></widget></item>
+      </layout>
+     </item>
+    </layout>)");
+  std::string error;
+  auto root = ParseLayoutText(text, "t.ui", error);
+  ASSERT_TRUE(root) << error;
+  ASSERT_EQ(root->children.size(), 3u);
+  EXPECT_EQ(root->children[0].outlet, "title");
+  EXPECT_EQ(root->children[2].outlet, "ok");
+  EXPECT_EQ(Child(*root, "ok").attribute("default"), "true");
+  ASSERT_EQ(root->layout.size(), 1u);
+  const LayoutBox& outer = root->layout[0];
+  EXPECT_EQ(outer.type, Arrangement::Type::Column);
+  ASSERT_EQ(outer.entries.size(), 2u);
+  const LayoutBox& grid = outer.entries[0].nested.at(0);
+  EXPECT_EQ(grid.type, Arrangement::Type::Grid);
+  EXPECT_EQ(grid.columnStretch, (std::vector<int>{0, 1, 0}));
+  EXPECT_EQ(grid.rowStretch, (std::vector<int>{0, 2}));
+  ASSERT_EQ(grid.entries.size(), 3u);
+  EXPECT_EQ(grid.entries[1].outlet, "list");
+  EXPECT_EQ(grid.entries[1].cell, (Cell{0, 1, 1, 2}));
+  EXPECT_TRUE(grid.entries[2].outlet.empty());
+  EXPECT_EQ(grid.entries[2].cell, (Cell{1, 0, 2, 1}));
+  EXPECT_FALSE(grid.entries[2].horizontal);
+  const LayoutBox& buttons = outer.entries[1].nested.at(0);
+  EXPECT_EQ(buttons.type, Arrangement::Type::Row);
+  EXPECT_TRUE(buttons.entries[0].horizontal);
+  EXPECT_EQ(buttons.entries[1].outlet, "ok");
+
+  // A form is a grid whose field column grows.
+  auto form = ParseLayoutText(Panel(R"(<layout class="QFormLayout" name="f">
+      <item row="0" column="0"><widget class="QLabel" name="l"/></item>
+      <item row="0" column="1"><widget class="QLineEdit" name="e"/></item></layout>)"),
+                              "t.ui", error);
+  ASSERT_TRUE(form) << error;
+  EXPECT_EQ(form->layout.at(0).type, Arrangement::Type::Grid);
+  EXPECT_EQ(form->layout.at(0).columnStretch, (std::vector<int>{0, 1}));
+}
+
+// Every layout of the plug-in bundles is laid out: no widget of a panel or window sits at a pixel
+// position of its own.
+TEST(UiLayout, BundleLayoutsPlaceEveryWidgetInALayout) {
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(
+           std::filesystem::path(VQ_SOURCE_DIR) / "pde")) {
+    if (entry.path().extension() != ".ui") continue;
+    std::string error;
+    auto root = ParseLayoutFile(entry.path().string(), error);
+    ASSERT_TRUE(root) << error;
+    auto check = [&](const LayoutNode& node, auto& self) -> void {
+      if (node.children.empty()) return;
+      EXPECT_EQ(node.layout.size(), 1u) << entry.path() << ": " << node.outlet;
+      std::set<std::string> placed;
+      auto collect = [&](const LayoutBox& box, auto& again) -> void {
+        for (const auto& e : box.entries) {
+          if (!e.outlet.empty()) placed.insert(e.outlet);
+          for (const auto& nested : e.nested) again(nested, again);
+        }
+      };
+      for (const auto& box : node.layout) collect(box, collect);
+      for (const auto& child : node.children) {
+        EXPECT_TRUE(placed.count(child.outlet)) << entry.path() << ": " << child.outlet;
+        self(child, self);
+      }
+    };
+    check(*root, check);
+  }
 }
 
 // Nodes built in code may carry any text; the typed getters then answer the fallback.

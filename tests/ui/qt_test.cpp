@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QTimeEdit>
 #include <QTimer>
+#include <QWindow>
 
 #include "vq/ui/qt.h"
 
@@ -157,6 +158,51 @@ TEST_F(QtBackend, AViewTheHostReparentedDiesWithItsWrapper) {
   view.reset();
   EXPECT_TRUE(nativeView.isNull());
   EXPECT_TRUE(host.findChildren<QLineEdit*>().isEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+// A setup window opened from another window belongs to it: transient for it and centred over it;
+// an alert raised while it runs stands over it and carries its title.
+TEST_F(QtBackend, WindowsAndAlertsOpenOverTheWindowThatOpenedThem) {
+  QWidget opener;
+  opener.setWindowTitle("Opener");
+  opener.setGeometry(200, 150, 600, 400);
+  opener.show();
+  opener.activateWindow();
+  QApplication::setActiveWindow(&opener);
+  QApplication::processEvents();
+
+  auto& window = dynamic_cast<Window&>(*root_);
+  window.setTitle("Secure Print");
+  auto* dialog = qobject_cast<QDialog*>(NativeWidget(window));
+  QWidget* alertParent = nullptr;
+  QString alertTitle;
+  toolkit_.setAlertAnswer([&](const Alert&) {
+    QTimer::singleShot(0, [&] {
+      if (QWidget* box = QApplication::activeModalWidget()) {
+        alertParent = box->parentWidget();
+        alertTitle = box->windowTitle();
+      }
+    });
+    return 0;
+  });
+  QPoint offset;
+  bool transient = false;
+  QTimer::singleShot(0, [&] {
+    transient = dialog->windowHandle() &&
+                dialog->windowHandle()->transientParent() == opener.windowHandle();
+    offset = dialog->frameGeometry().center() - opener.frameGeometry().center();
+    toolkit_.runAlert({"Out of range", "", {"OK"}});
+    window.stopModal(ModalResult::OK);
+  });
+  EXPECT_EQ(window.runModal(), ModalResult::OK);
+  EXPECT_TRUE(transient);
+  EXPECT_LE(offset.manhattanLength(), 4);
+  EXPECT_EQ(alertParent, dialog);
+  EXPECT_EQ(alertTitle, "Secure Print");
 }
 
 }  // namespace

@@ -25,7 +25,11 @@ using vq::prefs::Domain;
 constexpr std::size_t kMaxBlockBytes = 255;
 
 // Every window title of the setup windows.
-constexpr const char* kSetupWindowTitle = "Job Type Setup Window Title";
+// Each setup window is titled with the print type it sets, as the list names it.
+constexpr const char* kSampleWindowTitle = "Job Type Sample";
+constexpr const char* kSecureWindowTitle = "Job Type Secure";
+constexpr const char* kDelayedWindowTitle = "Job Type Time";
+constexpr const char* kMailBoxWindowTitle = "Job Type MBN";
 
 // The decimal value at the start of a stored text (blanks and a sign allowed, as the C library
 // reads it); 0 without digits.
@@ -127,15 +131,15 @@ void PrintTypePDENT::CreatePanel(vq::ui::Container* view) {
   };
   if (auto l = layout("PrintTypeSamplePrintWindow"))
     sampleWnd_ =
-        add(std::make_unique<SamplePrintWindow>(std::move(l), kSetupWindowTitle, bIsOPSPDFDriver));
+        add(std::make_unique<SamplePrintWindow>(std::move(l), kSampleWindowTitle, bIsOPSPDFDriver));
   if (auto l = layout("PrintTypeSecurePrintWindow"))
     secureWnd_ = add(std::make_unique<SecurePrintWindow>(
-        std::move(l), kSetupWindowTitle, ControlIDArray, bIsOPSPDFDriver, bKeywordSupported));
+        std::move(l), kSecureWindowTitle, ControlIDArray, bIsOPSPDFDriver, bKeywordSupported));
   if (auto l = layout("PrintTypeDelayedPrintWindow"))
-    delayedWnd_ = add(std::make_unique<DelayedPrintWindow>(std::move(l), kSetupWindowTitle));
+    delayedWnd_ = add(std::make_unique<DelayedPrintWindow>(std::move(l), kDelayedWindowTitle));
   if (auto l = layout("PrintTypeMailBoxPrintWindow"))
-    mailBoxWnd_ =
-        add(std::make_unique<MailBoxPrintWindow>(std::move(l), kSetupWindowTitle, ControlIDArray));
+    mailBoxWnd_ = add(
+        std::make_unique<MailBoxPrintWindow>(std::move(l), kMailBoxWindowTitle, ControlIDArray));
   if (auto l = layout("ErrWindow")) errWnd_ = add(std::make_unique<ErrMsgWindow>(std::move(l)));
   if (auto l = layout("PrintTypePopUpWindow"))
     aboutWnd_ = add(std::make_unique<AboutWindow>(std::move(l)));

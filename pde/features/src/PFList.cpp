@@ -9,19 +9,13 @@ VQ_PDE_BEGIN
 
 namespace {
 
-constexpr int kRowHeight = 25;
-
+// A row's widget in its cell of the page grid; the toolkit gives it its size.
 template <class T>
-vq::ui::Widget* AddRowWidget(vq::ui::Toolkit& toolkit, vq::ui::GroupBox* box,
-                             const vq::ui::Rect& frame, int tag) {
-  auto widget = toolkit.create<T>(frame, tag);
-  if (!box) return nullptr;  // a row without its box is never shown, so it is not made
-  return box->addChild(std::move(widget));
-}
-
-vq::ui::Rect Frame(const RowPlace& place, int x, int width) {
-  if (!place.box || !place.position) return {x, 0, width, kRowHeight};
-  return RowFrame(*place.position, place.index, x, width, kRowHeight, *place.box);
+vq::ui::Widget* AddRowWidget(vq::ui::Toolkit& toolkit, const RowPlace& place, RowColumn column,
+                             int span, int tag) {
+  auto widget = toolkit.create<T>({}, tag);
+  if (!place.box) return nullptr;  // a row without its box is never shown, so it is not made
+  return place.box->addChild(std::move(widget), RowCell(place.index, column, span));
 }
 
 FeaturesPanelState* StateOf(BasePrintPanel* panel) {
@@ -101,9 +95,8 @@ LockState LockStateFor(BasePrintPanel* panel, std::string_view keyword) {
 void PPDStaticTextCtrlExt::CreateControl(vq::ui::Toolkit& toolkit,
                                          const vq::ui::Label* templateLabel, const char* ppdKey,
                                          int controlLength, const RowPlace& place, int tag) {
-  vq::ui::Widget* widget = AddRowWidget<vq::ui::Label>(
-      toolkit, place.box, Frame(place, place.position ? place.position->xOffset : 0, controlLength),
-      tag);
+  (void)controlLength;  // the title column is as wide as its longest title
+  vq::ui::Widget* widget = AddRowWidget<vq::ui::Label>(toolkit, place, RowColumn::Title, 1, tag);
   StaticTextEditControl::CreateControl(widget, nullptr, nullptr, nullptr,
                                        vq::prefs::Domain::CurrentUser, nullptr, nullptr);
   if (auto* l = label(); l && templateLabel) l->setTextColor(templateLabel->textColor());
@@ -137,9 +130,10 @@ void PPDPopupControlExt::CreateControl(vq::ui::Toolkit& toolkit, const char* ppd
                                        int ctrlTotalLength, int titleCtrlLength,
                                        PPDStaticTextCtrlExt* titleCtrl, const RowPlace& place,
                                        int tag) {
-  const int x = titleCtrlLength + (place.position ? place.position->xOffset : 0);
-  vq::ui::Widget* widget = AddRowWidget<vq::ui::PopUp>(
-      toolkit, place.box, Frame(place, x, std::max(ctrlTotalLength - titleCtrlLength, 0)), tag);
+  (void)titleCtrlLength;
+  // A list drawn narrower than a full row leaves the button column to its setup button.
+  const int span = ctrlTotalLength < kPopUpCtrlTotalWidth ? 1 : 2;
+  vq::ui::Widget* widget = AddRowWidget<vq::ui::PopUp>(toolkit, place, RowColumn::Field, span, tag);
   PPDPopupControl::CreateControl(widget, ppdKey, iniData, constrain, access, domain, nullptr);
   titleCtrl_ = titleCtrl;
   ctrlInWhichGroup = place.page;
@@ -330,9 +324,7 @@ void PPDCheckBoxExt::CreateControl(vq::ui::Toolkit& toolkit, const char* ppdKey,
                                    const CheckBoxIniData* iniData, const ConstrainInfo* constrain,
                                    const AccessInfo* access, vq::prefs::Domain domain,
                                    const RowPlace& place, int tag) {
-  vq::ui::Widget* widget = AddRowWidget<vq::ui::CheckBox>(
-      toolkit, place.box,
-      Frame(place, place.position ? place.position->xOffset : 0, kCheckBoxWidth), tag);
+  vq::ui::Widget* widget = AddRowWidget<vq::ui::CheckBox>(toolkit, place, RowColumn::Field, 1, tag);
   PPDCheckBox::CreateControl(widget, ppdKey, iniData, constrain, access, domain);
   ctrlInWhichGroup = place.page;
 }
@@ -420,9 +412,8 @@ bool PFCheckBoxExt::SetValueToTicket(vq::host::PrintSettings* settings, bool loc
 void PFNonPPDCheckBox::CreateControl(vq::ui::Toolkit& toolkit, const CheckBoxIniData* iniData,
                                      const ConstrainInfo* constrain, const AccessInfo* access,
                                      vq::prefs::Domain domain, const RowPlace& place, int ctrlTag) {
-  vq::ui::Widget* widget = AddRowWidget<vq::ui::CheckBox>(
-      toolkit, place.box,
-      Frame(place, place.position ? place.position->xOffset : 0, kNonPPDCheckBoxWidth), ctrlTag);
+  vq::ui::Widget* widget =
+      AddRowWidget<vq::ui::CheckBox>(toolkit, place, RowColumn::Field, 1, ctrlTag);
   CheckBox::CreateControl(widget, iniData, constrain, access, domain);
   ctrlInWhichGroup = place.page;
 }

@@ -16,9 +16,9 @@ void PFSetupButton::CreateControl(vq::ui::Widget* button, const char* titleKey, 
 
 bool PFSetupButton::InitializeCtrl(const vq::bundle::Bundle* bundle, ppd_file_t* ppd) {
   bool titled = BaseButton::InitializeCtrl(bundle, ppd);
+  // Beside its row's control, in the column of setup buttons.
   if (ControlPtr && parentGroupBox)
-    ControlPtr->setFrame(RowFrame(pfCtrlPositionData, indexInPanel, kButtonHoffset + titleHoffset,
-                                  kButtonCtrlWidth, kButtonCtrlHeight, *parentGroupBox));
+    parentGroupBox->place(*ControlPtr, RowCell(indexInPanel, RowColumn::Button));
   if (ControlPtr && !TargetWindow()) ControlPtr->setHidden(true);
   return titled;
 }

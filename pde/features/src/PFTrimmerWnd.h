@@ -46,6 +46,7 @@ inline constexpr TrimmerButtonTags kTrimmerTopLowerButtonTags{9041, 9042, 9043, 
 inline constexpr const char* kTrimmerWndNibName = "PFTrimmerWnd";
 inline constexpr const char* kTrimmerTopLowerWndNibName = "PFTrimmerTopLowerWnd";
 inline constexpr const char* kTrimmerWndTitleKey = "Trimmer Window Title String";
+inline constexpr const char* kTrimmerTopLowerWndTitleKey = "Three-Edge Trimmer Window Title String";
 inline constexpr const char* kTrimmerPaperUnknownKey = "Trimmer Paper Unknown Message";
 
 #define VQ_TRIMMER_TICKET(name) VQ_JOB_OPTION_KEY(name)

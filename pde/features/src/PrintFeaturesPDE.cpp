@@ -564,7 +564,7 @@ void PrintFeaturesPDENT::CreateAdvancedFeaturesControl(ppd_file_t* ppd, int page
     // Registered in this order: the trimmer window writes before the three-edge window.
     AddSetupWindow<PFTrimmerWnd>(trimmerWnd_, kTrimmerWndNibName, kTrimmerWndTitleKey);
     AddSetupWindow<PFTrimmerTopLowerWnd>(trimmerTopLowerWnd_, kTrimmerTopLowerWndNibName,
-                                         kTrimmerWndTitleKey);
+                                         kTrimmerTopLowerWndTitleKey);
     AddSetupButton<PFTrimmerSetupButton>(pfTrimmerSetupButton, kShiftButtonTextKey, index, page);
   }
 }

@@ -31,6 +31,8 @@ constexpr std::string_view kDynamicProperties[] = {"vqTag", "vqHidden", "vqObjec
 
 // Group boxes nested this deep are far beyond any panel; the limit keeps the recursion bounded.
 constexpr int kMaxDepth = 32;
+// Grid rows and columns beyond this are a typing error, not a panel.
+constexpr int kMaxCell = 1000;
 
 std::string_view Trim(std::string_view text) {
   constexpr std::string_view kSpace = " \t\r\n";
@@ -145,19 +147,115 @@ class Reader {
     for (const auto& child : element.children()) {
       if (child.type() != pugi::node_element) continue;
       const std::string_view name = child.name();
-      if (name == "layout")
-        return fail(outlet,
-                    "Qt layouts are not read: place the widgets at fixed positions "
-                    "(Break Layout in Designer)");
+      if (name == "layout") {
+        if (!container) return fail(outlet, "a " + className + " cannot hold a layout");
+        if (!node.layout.empty()) return fail(outlet, "more than one <layout>");
+        LayoutBox box;
+        if (!readLayout(child, outlet, node, box, depth)) return false;
+        node.layout.push_back(std::move(box));
+        continue;
+      }
       if (name != "widget") continue;  // properties, items, z-order and the like
-      const std::string childName = child.attribute("name").value();
-      if (!container)
-        return fail(outlet, "a " + className + " cannot hold widgets (" + Quoted(childName) + ")");
-      if (depth + 1 > kMaxDepth)
-        return fail(outlet, "widgets nested deeper than " + std::to_string(kMaxDepth));
-      LayoutNode sub;
-      if (!readWidget(child, sub, depth + 1)) return false;
-      node.children.push_back(std::move(sub));
+      if (!readChild(child, outlet, className, container, node, depth)) return false;
+    }
+    return true;
+  }
+
+  bool readChild(const pugi::xml_node& child, const std::string& outlet,
+                 const std::string& className, bool container, LayoutNode& node, int depth) {
+    const std::string childName = child.attribute("name").value();
+    if (!container)
+      return fail(outlet, "a " + className + " cannot hold widgets (" + Quoted(childName) + ")");
+    if (depth + 1 > kMaxDepth)
+      return fail(outlet, "widgets nested deeper than " + std::to_string(kMaxDepth));
+    LayoutNode sub;
+    if (!readWidget(child, sub, depth + 1)) return false;
+    node.children.push_back(std::move(sub));
+    return true;
+  }
+
+  // A <layout> and its <item>s: widgets (which become children of `node`), nested layouts and
+  // spacers. Grid and form items carry their row and column.
+  bool readLayout(const pugi::xml_node& element, const std::string& outlet, LayoutNode& node,
+                  LayoutBox& box, int depth) {
+    const std::string className = element.attribute("class").value();
+    if (className == "QGridLayout" || className == "QFormLayout")
+      box.type = Arrangement::Type::Grid;
+    else if (className == "QVBoxLayout")
+      box.type = Arrangement::Type::Column;
+    else if (className == "QHBoxLayout")
+      box.type = Arrangement::Type::Row;
+    else
+      return fail(outlet, "unknown layout class " + Quoted(className));
+    if (depth + 1 > kMaxDepth)
+      return fail(outlet, "layouts nested deeper than " + std::to_string(kMaxDepth));
+    if (!stretches(element, "columnstretch", outlet, box.columnStretch) ||
+        !stretches(element, "rowstretch", outlet, box.rowStretch))
+      return false;
+    // A form's field column takes the room the labels leave.
+    if (className == "QFormLayout" && box.columnStretch.empty()) box.columnStretch = {0, 1};
+    const bool grid = box.type == Arrangement::Type::Grid;
+    for (const auto& item : element.children()) {
+      if (item.type() != pugi::node_element) continue;
+      if (std::string_view(item.name()) != "item") continue;  // layout properties
+      LayoutBox::Entry entry;
+      if (grid) {
+        const std::pair<const char*, int*> places[] = {{"row", &entry.cell.row},
+                                                       {"column", &entry.cell.column},
+                                                       {"rowspan", &entry.cell.rowSpan},
+                                                       {"colspan", &entry.cell.columnSpan}};
+        for (const auto& [attribute, target] : places) {
+          pugi::xml_attribute value = item.attribute(attribute);
+          if (!value) {
+            if (std::string_view(attribute) == "row" || std::string_view(attribute) == "column")
+              return fail(outlet, "a grid <item> has no " + std::string(attribute));
+            continue;
+          }
+          if (!integer(value.value(), "<item> " + std::string(attribute), outlet, *target))
+            return false;
+        }
+        if (entry.cell.row < 0 || entry.cell.column < 0 || entry.cell.row > kMaxCell ||
+            entry.cell.column > kMaxCell || entry.cell.rowSpan < 1 || entry.cell.columnSpan < 1 ||
+            entry.cell.rowSpan > kMaxCell || entry.cell.columnSpan > kMaxCell)
+          return fail(outlet, "a grid <item> lies outside 0.." + std::to_string(kMaxCell));
+      }
+      pugi::xml_node content = FirstElement(item);
+      const std::string_view what = content ? content.name() : "";
+      if (what == "widget") {
+        if (!readChild(content, outlet, "layout", true, node, depth)) return false;
+        entry.outlet = node.children.back().outlet;
+      } else if (what == "layout") {
+        LayoutBox nested;
+        if (!readLayout(content, outlet, node, nested, depth + 1)) return false;
+        entry.nested.push_back(std::move(nested));
+      } else if (what == "spacer") {
+        for (const auto& property : content.children("property"))
+          if (std::string_view(property.attribute("name").value()) == "orientation")
+            entry.horizontal =
+                std::string_view(Trim(property.child("enum").text().get())) == "Qt::Horizontal";
+      } else {
+        return fail(outlet, "a layout <item> must hold a widget, a layout or a spacer");
+      }
+      box.entries.push_back(std::move(entry));
+    }
+    return true;
+  }
+
+  // Designer's stretch list: "0,1,0".
+  bool stretches(const pugi::xml_node& element, const char* attribute, const std::string& outlet,
+                 std::vector<int>& out) {
+    const std::string_view text = element.attribute(attribute).value();
+    if (text.empty()) return true;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+      const std::size_t comma = std::min(text.find(',', start), text.size());
+      int factor = 0;
+      if (!integer(std::string(Trim(text.substr(start, comma - start))), attribute, outlet, factor))
+        return false;
+      if (factor < 0 || out.size() >= kMaxCell)
+        return fail(outlet, std::string(attribute) + " is not a list of stretch factors");
+      out.push_back(factor);
+      start = comma + 1;
     }
     return true;
   }
@@ -197,7 +295,11 @@ class Reader {
 
   bool integer(const pugi::xml_node& element, const std::string& what, const std::string& outlet,
                int& out) {
-    const std::string_view text = Trim(element.text().get());
+    return integer(std::string(element.text().get()), what, outlet, out);
+  }
+  bool integer(const std::string& raw, const std::string& what, const std::string& outlet,
+               int& out) {
+    const std::string_view text = Trim(raw);
     auto number = ParseInt(text);
     if (!number) return fail(outlet, what + ": " + Quoted(text) + " is not an integer");
     out = *number;
@@ -314,9 +416,13 @@ class Reader {
       case Kind::Button:
       case Kind::GroupBox: {
         std::string title;
+        bool isDefault = false;
         if (!readString(properties, node.kind == Kind::Button ? "text" : "title", outlet, title))
           return false;
+        if (node.kind == Kind::Button && !readBool(properties, "default", outlet, isDefault))
+          return false;
         attributes["title"] = title;
+        if (node.kind == Kind::Button) attributes["default"] = BoolText(isDefault);
         return true;
       }
       case Kind::TimePicker:
@@ -471,6 +577,27 @@ std::optional<LayoutNode> Parse(const std::string& text, const std::string& orig
   return node;
 }
 
+Arrangement ToArrangement(const LayoutBox& box, const Container& container) {
+  Arrangement arrangement;
+  arrangement.type = box.type;
+  arrangement.columnStretch = box.columnStretch;
+  arrangement.rowStretch = box.rowStretch;
+  for (const auto& entry : box.entries) {
+    Arrangement::Item item;
+    item.cell = entry.cell;
+    item.horizontal = entry.horizontal;
+    if (!entry.outlet.empty()) {
+      for (Widget* child : container.children())
+        if (child->outlet() == entry.outlet) item.widget = child;
+      if (!item.widget) continue;
+    } else if (!entry.nested.empty()) {
+      item.nested = std::make_shared<Arrangement>(ToArrangement(entry.nested.front(), container));
+    }
+    arrangement.items.push_back(std::move(item));
+  }
+  return arrangement;
+}
+
 std::unique_ptr<Widget> BuildWidget(Toolkit& toolkit, const LayoutNode& node,
                                     const std::string& origin) {
   std::unique_ptr<Widget> widget = toolkit.createWidget(node.kind, {}, node.tag);
@@ -509,6 +636,7 @@ std::unique_ptr<Widget> BuildWidget(Toolkit& toolkit, const LayoutNode& node,
       break;
     case Kind::Button:
       static_cast<Button&>(*widget).setTitle(node.attribute("title"));
+      static_cast<Button&>(*widget).setDefault(node.boolAttribute("default", false));
       break;
     case Kind::TimePicker:
       static_cast<TimePicker&>(*widget).setMinutesOfDay(node.intAttribute("minutes", 0));
@@ -523,18 +651,24 @@ std::unique_ptr<Widget> BuildWidget(Toolkit& toolkit, const LayoutNode& node,
       auto& container = static_cast<Container&>(*widget);
       for (const auto& child : node.children)
         container.addChild(BuildWidget(toolkit, child, origin));
+      if (!node.layout.empty()) container.arrange(ToArrangement(node.layout.front(), container));
       break;
     }
   }
   widget->setTag(node.tag);
   widget->setOutlet(node.outlet);
   widget->setLayoutOrigin(origin);
-  Rect frame = node.frame;
-  if (frame.width == 0 && frame.height == 0) {
-    frame.width = node.intAttribute("width", 0);
-    frame.height = node.intAttribute("height", 0);
+  // A root with a layout takes the size its content needs in the current font, not the size
+  // Designer saved.
+  const bool root = node.kind == Kind::View || node.kind == Kind::Window;
+  if (!root || node.layout.empty()) {
+    Rect frame = node.frame;
+    if (frame.width == 0 && frame.height == 0) {
+      frame.width = node.intAttribute("width", 0);
+      frame.height = node.intAttribute("height", 0);
+    }
+    widget->setFrame(frame);
   }
-  widget->setFrame(frame);
   widget->setEnabled(node.boolAttribute("enabled", true));
   widget->setHidden(node.boolAttribute("hidden", false));
   return widget;

@@ -3,9 +3,20 @@
 #include <algorithm>
 #include <fstream>
 
+#include "vq/ui/arrange.h"
+
 namespace vq::ui::memory {
 
 namespace {
+
+// The container holding a memory widget, and the arranged placement every container shares.
+class MemParent {
+ public:
+  virtual ~MemParent() = default;
+  // Places the whole tree this container belongs to, from its root down.
+  virtual void layOutTree() = 0;
+  virtual bool isArranged() const = 0;
+};
 
 // Common state of every memory widget. The toolkit keeps a register of live widgets so that a
 // key-view link or the focus never points at a destroyed widget.
@@ -19,8 +30,22 @@ class Base : public Interface {
   void setEnabled(bool enabled) override { enabled_ = enabled; }
   bool isHidden() const override { return hidden_; }
   void setHidden(bool hidden) override { hidden_ = hidden; }
-  Rect frame() const override { return frame_; }
-  void setFrame(const Rect& frame) override { frame_ = frame; }
+  // Inside an arranged container the frame follows from the arrangement, worked out on demand.
+  Rect frame() const override {
+    if (parent_ && parent_->isArranged()) parent_->layOutTree();
+    return frame_;
+  }
+  void setFrame(const Rect& frame) override {
+    frame_ = frame;
+    if (frame.width > 0 || frame.height > 0) requested_ = {frame.width, frame.height};
+  }
+  void setPlacedFrame(const Rect& frame) { frame_ = frame; }
+  const Rect& placedFrame() const { return frame_; }
+  // The size given from code or the layout file; a fallback for widgets without content to
+  // measure (images), and the least size of a root.
+  Size requestedSize() const { return requested_; }
+  void setParent(MemParent* parent) { parent_ = parent; }
+  MemParent* parent() const { return parent_; }
   bool focus() override {
     if (!enabled_ || hidden_) return false;
     Widget* previous = toolkit_.focusedWidget();
@@ -42,8 +67,13 @@ class Base : public Interface {
   bool enabled_ = true;
   bool hidden_ = false;
   Rect frame_;
+  Size requested_;
+  MemParent* parent_ = nullptr;
   Widget* next_ = nullptr;
 };
+
+Size HintOf(const Widget& widget);
+void SetPlacedFrame(Widget& widget, const Rect& frame);
 
 class MemPopUp : public Base<PopUp> {
  public:
@@ -205,9 +235,12 @@ class MemButton : public Base<Button> {
   using Base::Base;
   std::string title() const override { return title_; }
   void setTitle(const std::string& title) override { title_ = title; }
+  bool isDefault() const override { return default_; }
+  void setDefault(bool on) override { default_ = on; }
 
  private:
   std::string title_;
+  bool default_ = false;
 };
 
 class MemTimePicker : public Base<TimePicker> {
@@ -220,10 +253,18 @@ class MemTimePicker : public Base<TimePicker> {
   int minutes_ = 0;
 };
 
+// Room a container keeps around its arranged content, as a desktop style does: a margin on each
+// side, and the title line of a group box.
+constexpr int kMargin = 9;
+constexpr int kGroupTitleHeight = 20;
+
 template <class Interface>
-class MemContainer : public Base<Interface> {
+class MemContainer : public Base<Interface>, public MemParent {
  public:
   using Base<Interface>::Base;
+  ~MemContainer() override {
+    for (auto& child : children_) detach(*child);
+  }
   std::vector<Widget*> children() const override {
     std::vector<Widget*> out;
     for (const auto& child : children_) out.push_back(child.get());
@@ -232,8 +273,60 @@ class MemContainer : public Base<Interface> {
   Widget* addChild(std::unique_ptr<Widget> child) override {
     if (!child || child->kind() == Kind::View || child->kind() == Kind::Window) return nullptr;
     children_.push_back(std::move(child));
+    attach(*children_.back());
     return children_.back().get();
   }
+  // A root that is arranged is as large as its content needs, or as its host made it.
+  Rect frame() const override {
+    if (!this->parent() && arrangement_) const_cast<MemContainer*>(this)->layOutTree();
+    return Base<Interface>::frame();
+  }
+  void arrange(const Arrangement& arrangement) override { arrangement_ = arrangement; }
+  bool isArranged() const override { return arrangement_.has_value(); }
+  bool place(Widget& child, const Cell& cell) override {
+    if (!isChild(child)) return false;
+    if (!arrangement_) arrangement_ = Arrangement{};
+    if (arrangement_->type != Arrangement::Type::Grid) return false;
+    auto& items = arrangement_->items;
+    std::erase_if(items, [&](const Arrangement::Item& item) { return item.widget == &child; });
+    items.push_back({cell, &child, nullptr});
+    return true;
+  }
+
+  void layOutTree() override {
+    if (auto* up = this->parent()) {
+      up->layOutTree();
+      return;
+    }
+    const Size natural = contentSize();
+    const Size asked = this->requestedSize();
+    const Rect frame = this->placedFrame();
+    this->setPlacedFrame({frame.x, frame.y, std::max(natural.width, asked.width),
+                          std::max(natural.height, asked.height)});
+    layOutChildren();
+  }
+  // The size this container needs for its arranged children, margins and title included; the
+  // requested size when it is not arranged.
+  Size contentSize() const {
+    if (!arrangement_) return this->requestedSize();
+    Size inner = NaturalSize(*arrangement_, HintOf);
+    return {inner.width + 2 * kMargin, inner.height + 2 * kMargin + titleHeight()};
+  }
+  // Places the arranged children in the current frame, then their own children.
+  void layOutChildren() {
+    if (arrangement_) {
+      const Rect frame = this->placedFrame();
+      const int top = kMargin + titleHeight();
+      Place(*arrangement_,
+            {kMargin, top, std::max(0, frame.width - 2 * kMargin),
+             std::max(0, frame.height - top - kMargin)},
+            HintOf, SetPlacedFrame);
+    }
+    for (auto& child : children_)
+      if (auto* nested = dynamic_cast<MemContainer<GroupBox>*>(child.get()))
+        nested->layOutChildren();
+  }
+  virtual int titleHeight() const { return 0; }
   void endEditing() override {
     Widget* focused = this->toolkit_.focusedWidget();
     if (!focused || !contains(*focused)) return;
@@ -254,7 +347,15 @@ class MemContainer : public Base<Interface> {
   }
 
  private:
+  bool isChild(const Widget& widget) const {
+    return std::any_of(children_.begin(), children_.end(),
+                       [&](const auto& child) { return child.get() == &widget; });
+  }
+  void attach(Widget& child);
+  static void detach(Widget& child);
+
   std::vector<std::unique_ptr<Widget>> children_;
+  std::optional<Arrangement> arrangement_;
 };
 
 class MemGroupBox : public MemContainer<GroupBox> {
@@ -262,6 +363,7 @@ class MemGroupBox : public MemContainer<GroupBox> {
   using MemContainer::MemContainer;
   std::string title() const override { return title_; }
   void setTitle(const std::string& title) override { title_ = title; }
+  int titleHeight() const override { return title_.empty() ? 0 : kGroupTitleHeight; }
 
  private:
   std::string title_;
@@ -280,6 +382,7 @@ class MemWindow : public MemContainer<Window> {
   ModalResult runModal() override {
     visible_ = true;
     running_ = true;
+    if (TextField* first = FirstEditableField(*this)) first->focus();
     result_ = ModalResult::Closed;
     ModalResult loop = toolkit_.runModalLoop(*this, running_);
     running_ = false;
@@ -313,6 +416,75 @@ class MemWindow : public MemContainer<Window> {
   bool visible_ = false;
   ModalResult result_ = ModalResult::Closed;
 };
+
+// Every memory widget derives from Base<Interface> for its own interface; these reach the shared
+// part whatever the interface.
+template <class F>
+bool WithBase(Widget& widget, F&& f) {
+  auto visit = [&]<class I>(I*) {
+    if (auto* base = dynamic_cast<Base<I>*>(&widget)) {
+      f(*base);
+      return true;
+    }
+    return false;
+  };
+  return visit((PopUp*)nullptr) || visit((CheckBox*)nullptr) || visit((Radio*)nullptr) ||
+         visit((TextField*)nullptr) || visit((Stepper*)nullptr) || visit((Label*)nullptr) ||
+         visit((ImageView*)nullptr) || visit((Button*)nullptr) || visit((TimePicker*)nullptr) ||
+         visit((GroupBox*)nullptr) || visit((View*)nullptr) || visit((Window*)nullptr);
+}
+
+template <class Interface>
+void MemContainer<Interface>::attach(Widget& child) {
+  WithBase(child, [this](auto& base) { base.setParent(this); });
+}
+
+template <class Interface>
+void MemContainer<Interface>::detach(Widget& child) {
+  WithBase(child, [](auto& base) { base.setParent(nullptr); });
+}
+
+void SetPlacedFrame(Widget& widget, const Rect& frame) {
+  WithBase(widget, [&](auto& base) { base.setPlacedFrame(frame); });
+}
+
+// What each kind needs to show its content in the fixed metrics of this backend (see textWidth).
+Size HintOf(const Widget& widget) {
+  const Toolkit& toolkit = widget.toolkit();
+  switch (widget.kind()) {
+    case Kind::Label:
+      return {toolkit.textWidth(static_cast<const Label&>(widget).text()), 20};
+    case Kind::Button:
+      return {toolkit.textWidth(static_cast<const Button&>(widget).title()) + 24, 25};
+    case Kind::CheckBox:
+    case Kind::Radio:
+      return {toolkit.textWidth(static_cast<const StateButton&>(widget).title()) + 22, 20};
+    case Kind::PopUp: {
+      const auto& popup = static_cast<const PopUp&>(widget);
+      int widest = 0;
+      for (int i = 0; i < popup.itemCount(); ++i)
+        widest = std::max(widest, toolkit.textWidth(popup.itemTitle(i)));
+      return {widest + 30, 25};
+    }
+    case Kind::TextField:
+      return {120, 25};
+    case Kind::Stepper:
+      return {19, 27};
+    case Kind::TimePicker:
+      return {70, 25};
+    case Kind::Image:
+    case Kind::GroupBox:
+    case Kind::View:
+    case Kind::Window: {
+      Size size;
+      WithBase(const_cast<Widget&>(widget), [&](auto& base) { size = base.requestedSize(); });
+      if (auto* box = dynamic_cast<const MemContainer<GroupBox>*>(&widget))
+        size = box->contentSize();
+      return size;
+    }
+  }
+  return {};
+}
 
 std::unique_ptr<Widget> MakeWidget(MemoryToolkit& toolkit, Kind kind) {
   switch (kind) {
@@ -476,6 +648,27 @@ bool PressEscape(Window& window) {
 }
 
 bool PressCloseBox(Window& window) { return PressEscape(window); }
+
+namespace {
+
+Button* DefaultButton(const Container& container) {
+  for (Widget* child : container.children()) {
+    if (auto* button = dynamic_cast<Button*>(child); button && button->isDefault()) return button;
+    if (auto* nested = dynamic_cast<Container*>(child))
+      if (Button* found = DefaultButton(*nested)) return found;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool PressReturn(Window& window) {
+  window.endEditing();
+  Button* button = DefaultButton(window);
+  if (!button || !button->isEnabled() || button->isHidden()) return false;
+  button->performAction();
+  return true;
+}
 
 std::string LastFormatterError(const TextField& field) {
   if (auto* mem = dynamic_cast<const MemTextField*>(&field)) return mem->lastError();

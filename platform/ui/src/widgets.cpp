@@ -36,6 +36,16 @@ std::string DescribeWidget(const Widget& widget) {
   return where + ": " + name;
 }
 
+TextField* FirstEditableField(const Container& container) {
+  for (Widget* child : container.children()) {
+    if (child->isHidden() || !child->isEnabled()) continue;
+    if (auto* field = dynamic_cast<TextField*>(child)) return field;
+    if (auto* nested = dynamic_cast<Container*>(child))
+      if (TextField* found = FirstEditableField(*nested)) return found;
+  }
+  return nullptr;
+}
+
 Widget* Container::findByTag(int tag) const {
   for (Widget* child : children()) {
     if (child->tag() == tag) return child;

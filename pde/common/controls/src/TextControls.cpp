@@ -509,12 +509,9 @@ void KPPDTEXTEDITCONTROLEXT::CreateControl(vq::ui::Toolkit& toolkit, const char*
   titleTextPtr = titleCtrl;
   parentGroupBox = parentGroup;
   ppdCtrlPositionDataPtr = positionInfo;
+  // The size a field is made at; in its box's grid the toolkit sizes it from the column.
   const int x = titleCtrlLength + (positionInfo ? positionInfo->xOffset : 0);
-  const int width = ctrlTotalLength - titleCtrlLength;
-  if (positionInfo && parentGroup)
-    TextFieldCtrlBounds = RowFrame(*positionInfo, index, x, width, kFieldHeight, *parentGroup);
-  else
-    TextFieldCtrlBounds = {x, GetControlPosition(), width, kFieldHeight};
+  TextFieldCtrlBounds = {x, GetControlPosition(), ctrlTotalLength - titleCtrlLength, kFieldHeight};
   ownedField_ = toolkit.createTextField(TextFieldCtrlBounds, controlTag);
   ControlPtr = ownedField_.get();
 }
@@ -537,7 +534,8 @@ bool KPPDTEXTEDITCONTROLEXT::InitializeCtrl(const vq::bundle::Bundle* bundle, pp
   BaseControl::InitializeCtrl(bundle, ppd);
   FillRowsAndDefault(ppd);
   if (auto* f = field()) f->setText(defaultText_);
-  if (ownedField_ && parentGroupBox) parentGroupBox->addChild(std::move(ownedField_));
+  if (ownedField_ && parentGroupBox)
+    parentGroupBox->addChild(std::move(ownedField_), RowCell(indexInPanel, RowColumn::Field));
   if (!HasDataBlocks()) {
     AllocateDataBlocks(kTextBlockSize);
     ctrlDataSize = static_cast<int>(kTextBlockSize);

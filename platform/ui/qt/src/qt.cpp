@@ -2,10 +2,12 @@
 
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QFontMetrics>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,9 +16,11 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QStandardItemModel>
 #include <QTimeEdit>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -299,6 +303,9 @@ class QtButton : public Base<Button, QPushButton> {
   }
   std::string title() const override { return S(q()->text()); }
   void setTitle(const std::string& title) override { q()->setText(Q(title)); }
+  bool isDefault() const override { return q()->isDefault(); }
+  // Only the default button takes Return; other buttons never become default by focus.
+  void setDefault(bool on) override { q()->setDefault(on); }
 };
 
 class QtTimePicker : public Base<TimePicker, QTimeEdit> {
@@ -316,6 +323,60 @@ class QtTimePicker : public Base<TimePicker, QTimeEdit> {
     q()->setTime(QTime(minutes / 60, minutes % 60));
   }
 };
+
+// The Qt layout of an arrangement; its widgets must be children of the container already.
+QLayout* BuildQtLayout(const Arrangement& arrangement) {
+  auto native = [](const Arrangement::Item& item) {
+    auto* base = dynamic_cast<QtWidgetBase*>(item.widget);
+    return base ? base->native() : nullptr;
+  };
+  auto spacer = [](const Arrangement::Item& item) {
+    return item.horizontal ? new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum)
+                           : new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding);
+  };
+  if (arrangement.type == Arrangement::Type::Grid) {
+    auto* grid = new QGridLayout;
+    for (const auto& item : arrangement.items) {
+      const Cell& c = item.cell;
+      if (QWidget* widget = native(item))
+        grid->addWidget(widget, c.row, c.column, c.rowSpan, c.columnSpan);
+      else if (item.nested)
+        grid->addLayout(BuildQtLayout(*item.nested), c.row, c.column, c.rowSpan, c.columnSpan);
+      else if (item.isStretch())
+        grid->addItem(spacer(item), c.row, c.column, c.rowSpan, c.columnSpan);
+    }
+    for (std::size_t i = 0; i < arrangement.columnStretch.size(); ++i)
+      grid->setColumnStretch(static_cast<int>(i), arrangement.columnStretch[i]);
+    for (std::size_t i = 0; i < arrangement.rowStretch.size(); ++i)
+      grid->setRowStretch(static_cast<int>(i), arrangement.rowStretch[i]);
+    return grid;
+  }
+  auto* box =
+      new QBoxLayout(arrangement.type == Arrangement::Type::Column ? QBoxLayout::TopToBottom
+                                                                   : QBoxLayout::LeftToRight);
+  for (const auto& item : arrangement.items) {
+    if (QWidget* widget = native(item))
+      box->addWidget(widget);
+    else if (item.nested)
+      box->addLayout(BuildQtLayout(*item.nested));
+    else if (item.isStretch())
+      box->addStretch(1);
+  }
+  return box;
+}
+
+// The top left of a window `size` large centred over `over`, kept on the screen.
+QPoint CentredOver(const QRect& over, const QSize& size, const QScreen* screen) {
+  QPoint topLeft = over.center() - QPoint(size.width() / 2, size.height() / 2);
+  if (screen) {
+    const QRect room = screen->availableGeometry();
+    topLeft.setX(
+        std::clamp(topLeft.x(), room.left(), std::max(room.left(), room.right() - size.width())));
+    topLeft.setY(
+        std::clamp(topLeft.y(), room.top(), std::max(room.top(), room.bottom() - size.height())));
+  }
+  return topLeft;
+}
 
 template <class Interface, class QW>
 class QtContainer : public Base<Interface, QW> {
@@ -335,6 +396,26 @@ class QtContainer : public Base<Interface, QW> {
     base->becomeChild();
     children_.push_back(std::move(child));
     return children_.back().get();
+  }
+  void arrange(const Arrangement& arrangement) override {
+    delete this->q()->layout();  // the widgets stay; only their placement goes
+    QLayout* layout = BuildQtLayout(arrangement);
+    // A panel is hosted inside the dialog's own widgets: it keeps at least the size its rows
+    // need, whatever its host does, and grows when rows are added.
+    if (this->kind() == Kind::View) layout->setSizeConstraint(QLayout::SetMinimumSize);
+    this->q()->setLayout(layout);
+  }
+  bool isArranged() const override { return this->q()->layout() != nullptr; }
+  bool place(Widget& child, const Cell& cell) override {
+    auto* base = dynamic_cast<QtWidgetBase*>(&child);
+    if (!base || base->native()->parentWidget() != this->q()) return false;
+    if (!this->q()->layout()) arrange({});
+    auto* grid = qobject_cast<QGridLayout*>(this->q()->layout());
+    if (!grid) return false;
+    grid->removeWidget(base->native());
+    grid->addWidget(base->native(), cell.row, cell.column, cell.rowSpan, cell.columnSpan);
+    base->native()->setVisible(!child.isHidden());
+    return true;
   }
   void endEditing() override {
     QWidget* focused = this->q()->window()->focusWidget();
@@ -382,6 +463,9 @@ class QtWindow : public QtContainer<Window, QDialog> {
     running_ = true;
     stopped_ = false;
     result_ = ModalResult::Closed;
+    showOverOpener();
+    // The first field takes the keys, whatever had the focus when the window last closed.
+    if (TextField* first = FirstEditableField(*this)) first->focus();
     q()->exec();
     running_ = false;
     // Escape and the close box reject the dialog without our stopModal(): Closed.
@@ -401,6 +485,24 @@ class QtWindow : public QtContainer<Window, QDialog> {
   bool isVisible() const override { return q()->isVisible(); }
 
  private:
+  // A setup window belongs to the window it was opened from: transient for it (the window
+  // manager keeps it above and moves it along) and centred over it, sized from its content.
+  // Only the platform window is tied, so the opener never owns this dialog.
+  void showOverOpener() {
+    QDialog* dialog = q();
+    QWidget* opener = QApplication::activeModalWidget();
+    if (!opener || opener == dialog) opener = QApplication::activeWindow();
+    if (opener == dialog) opener = nullptr;
+    if (dialog->layout()) dialog->adjustSize();
+    if (!opener) return;
+    dialog->winId();
+    opener->window()->winId();
+    if (QWindow* handle = dialog->windowHandle())
+      handle->setTransientParent(opener->window()->windowHandle());
+    dialog->move(CentredOver(opener->window()->frameGeometry(), dialog->frameGeometry().size(),
+                             opener->window()->screen()));
+  }
+
   bool running_ = false;
   bool stopped_ = false;
   ModalResult result_ = ModalResult::Closed;
@@ -476,7 +578,12 @@ int QtToolkit::textWidth(const std::string& text, const Font& font) const {
 
 int QtToolkit::runAlert(const Alert& alert) {
   if (alertObserver_) alertObserver_(alert);
-  QMessageBox box;
+  // Over the window the user is working in: the setup window with the field at fault, titled
+  // like it.
+  QWidget* over = QApplication::activeModalWidget();
+  if (!over) over = QApplication::activeWindow();
+  QMessageBox box(over ? over->window() : nullptr);
+  if (over) box.setWindowTitle(over->window()->windowTitle());
   box.setIcon(alert.style == AlertStyle::Critical        ? QMessageBox::Critical
               : alert.style == AlertStyle::Informational ? QMessageBox::Information
                                                          : QMessageBox::Warning);

@@ -16,11 +16,13 @@
 //    </widget>
 //   </ui>
 //
-// Widgets sit at fixed positions (geometry: pixels, top left origin, relative to the parent); a Qt
-// <layout> is refused. Classes: QComboBox, QCheckBox, QRadioButton, QLineEdit, QSpinBox, QLabel
-// (an image when it has a pixmap), QPushButton, QGroupBox, QTimeEdit; platform/ui/README.md lists
-// the properties read. A bad value of a property read here is an error naming the file and the
-// outlet; properties this layer does not use (font, toolTip, ...) are ignored.
+// Containers place their widgets with Qt layouts (grid, form, vertical, horizontal, nested, with
+// spacers); the toolkit sizes them from their content. A widget outside any layout keeps its
+// geometry (pixels, top left origin, relative to the parent). Classes: QComboBox, QCheckBox,
+// QRadioButton, QLineEdit, QSpinBox, QLabel (an image when it has a pixmap), QPushButton,
+// QGroupBox, QTimeEdit; platform/ui/README.md lists the properties read. A bad value of a property
+// read here is an error naming the file and the outlet; properties this layer does not use (font,
+// toolTip, ...) are ignored.
 //
 // The parsed tree keeps the attributes of each kind as normalised text, every one present (Qt's
 // default when the file leaves it out): booleans "true"/"false", state "0"/"1", integers in
@@ -42,14 +44,31 @@ struct LayoutItem {
   std::string object;
 };
 
+// A Qt layout of the file (QGridLayout, QFormLayout, QVBoxLayout, QHBoxLayout), naming its
+// widgets by outlet; spacers are stretches. A form layout is a grid of a label column and a field
+// column that grows.
+struct LayoutBox {
+  struct Entry {
+    Cell cell;
+    std::string outlet;             // a widget, or
+    std::vector<LayoutBox> nested;  // a nested layout (one), or neither: a spacer
+    bool horizontal = false;        // a spacer's orientation
+  };
+  Arrangement::Type type = Arrangement::Type::Grid;
+  std::vector<Entry> entries;
+  std::vector<int> columnStretch;
+  std::vector<int> rowStretch;
+};
+
 struct LayoutNode {
   Kind kind = Kind::View;
   std::string outlet;
   int tag = 0;
   Rect frame;
   std::map<std::string, std::string> attributes;
-  std::vector<LayoutItem> items;  // pop-up items
-  std::vector<LayoutNode> children;
+  std::vector<LayoutItem> items;     // pop-up items
+  std::vector<LayoutNode> children;  // every widget inside, in file order, layouts or not
+  std::vector<LayoutBox> layout;     // a container's layout: none or one
 
   std::string attribute(const std::string& name, const std::string& fallback = {}) const;
   // `fallback` when the attribute is absent or (in a node built in code) not of that type.

@@ -85,6 +85,9 @@ bool Tab(Toolkit& toolkit);
 // The user leaves a modal window with Escape or its close box.
 bool PressEscape(Window& window);
 bool PressCloseBox(Window& window);
+// Return in a window: the field being edited ends its edit, then the default button acts; false
+// when the window has no usable default button.
+bool PressReturn(Window& window);
 
 // The last error description a formatter gave while typing into this memory text field.
 std::string LastFormatterError(const TextField& field);

@@ -2,9 +2,11 @@
 // in-memory one for tests, the Qt one for the real dialog) supplies the implementations. Every
 // widget has an integer tag, an enabled and a hidden state and at most one action.
 //
-// Coordinates: a frame is in pixels, relative to the parent container, with the origin at the top
-// left and y growing downwards. Row formulas that count from the bottom of a box convert once,
-// through FromBottomOrigin().
+// Placement: a container arranges its children in rows and columns (an Arrangement: a grid, a
+// column or a row, nested as needed) and the toolkit sizes everything from its content and the
+// current font. A frame is then only the result: pixels relative to the parent container, origin
+// at the top left, y growing downwards. A container without an arrangement keeps the frames it is
+// given.
 //
 // Ownership: a container owns its children; a widget created in code belongs to its creator until
 // it is added to a container. An action is cut when its widget is destroyed, so a widget never
@@ -231,9 +233,44 @@ class Button : public Widget {
   Kind kind() const override { return Kind::Button; }
   virtual std::string title() const = 0;
   virtual void setTitle(const std::string& title) = 0;
+  // The default button of its window: Return presses it wherever the focus is (a text field
+  // first ends its edit).
+  virtual bool isDefault() const = 0;
+  virtual void setDefault(bool on) = 0;
 };
 
 class GroupBox;
+
+// A place in a container's grid: row and column from 0 at the top left, and how many rows and
+// columns the widget covers. Widgets of several pages may share a cell; only the shown one counts.
+struct Cell {
+  int row = 0;
+  int column = 0;
+  int rowSpan = 1;
+  int columnSpan = 1;
+  friend bool operator==(const Cell&, const Cell&) = default;
+};
+
+// How a container places its children. A grid places each item at its cell; rows and columns
+// with nothing shown take no room, so a page never shows an empty row. A column stacks its items
+// top to bottom, a row puts them side by side. An item is a child widget, a nested arrangement,
+// or neither: a stretch that takes the free room (a row of buttons pushed to the right, rows kept
+// at the top). Stretch factors say which grid columns and rows grow when the container does.
+struct Arrangement {
+  enum class Type { Grid, Column, Row };
+  struct Item {
+    Cell cell;  // grids only
+    Widget* widget = nullptr;
+    std::shared_ptr<Arrangement> nested;
+    // A stretch grows across (a horizontal one) or down; in a column or row, along it.
+    bool horizontal = false;
+    bool isStretch() const { return !widget && !nested; }
+  };
+  Type type = Type::Grid;
+  std::vector<Item> items;
+  std::vector<int> columnStretch;
+  std::vector<int> rowStretch;
+};
 
 // A widget that holds others: views, windows and group boxes.
 class Container : public Widget {
@@ -247,6 +284,21 @@ class Container : public Widget {
   // Ends the edit of the text field inside this container that has the focus: its action runs when
   // its text changed, and the field gives up the focus.
   virtual void endEditing() = 0;
+
+  // Places the children by `arrangement` from now on (every widget it names is a child of this
+  // container). Frames set from code no longer move them.
+  virtual void arrange(const Arrangement& arrangement) = 0;
+  virtual bool isArranged() const = 0;
+  // Puts a child at `cell` of this container's grid, moving it when it already has one; a
+  // container without an arrangement gets an empty grid first. False when `child` is not a direct
+  // child or the container is arranged as a column or row.
+  virtual bool place(Widget& child, const Cell& cell) = 0;
+  // Takes ownership of `child` and places it at `cell`; answers like addChild.
+  Widget* addChild(std::unique_ptr<Widget> child, const Cell& cell) {
+    Widget* added = addChild(std::move(child));
+    if (added) place(*added, cell);
+    return added;
+  }
 
   // The first widget with that tag or outlet, searching nested containers; null when none.
   Widget* findByTag(int tag) const;
@@ -284,7 +336,7 @@ class Window : public Container {
   virtual std::string title() const = 0;
   virtual void setTitle(const std::string& title) = 0;
   // Shows the window and runs a nested modal loop until stopModal() is called or the user closes
-  // the window; answers how it ended.
+  // the window; answers how it ended. The first field that can take the keys has the focus.
   virtual ModalResult runModal() = 0;
   virtual void stopModal(ModalResult result = ModalResult::OK) = 0;
   virtual bool isRunningModal() const = 0;
@@ -349,6 +401,10 @@ class BindingError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+
+// The first text field of `container`, depth first in layout order, that can take the keys (shown
+// and enabled); null when none. A window that starts running gives it the focus.
+TextField* FirstEditableField(const Container& container);
 
 // The message of a binding error: "<layout>: outlet \"<name>\" ...".
 std::string DescribeWidget(const Widget& widget);

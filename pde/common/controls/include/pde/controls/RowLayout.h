@@ -1,6 +1,6 @@
-// Where the rows of a panel page go inside their group box. The row formula counts from the bottom
-// of the box, as the panels' layout constants were drawn; the widgets count from the top, so every
-// row control takes its frame from RowFrame() and the conversion lives in this one place.
+// Where the rows of a panel page go inside their group box: a grid with a title column, a field
+// column and a column of setup buttons, one grid row per row of the page. The toolkit sizes the
+// columns from their content and the font, and a row with nothing shown takes no room.
 #pragma once
 
 #include <cstdint>
@@ -26,9 +26,13 @@ inline constexpr int kRowHeight = 25;
 // height) x (count - index). Row 0 is the top row.
 int RowBottomOffset(const PPDCtrlPositionData& position, int index);
 
-// The frame, in the box's top-left coordinates, of a control `width` x `height` at `x` on row
-// `index` of `box`.
-vq::ui::Rect RowFrame(const PPDCtrlPositionData& position, int index, int x, int width, int height,
-                      const vq::ui::GroupBox& box);
+// The columns of a page's grid.
+enum class RowColumn { Title = 0, Field = 1, Button = 2 };
+
+// The cell of row `index` in `column`, covering `span` columns (a list without a setup button
+// takes the button column too).
+constexpr vq::ui::Cell RowCell(int index, RowColumn column, int span = 1) {
+  return {index, static_cast<int>(column), 1, span};
+}
 
 VQ_PDE_END

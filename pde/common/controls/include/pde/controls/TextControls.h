@@ -179,8 +179,8 @@ class KPPDTEXTEDITCONTROLEXT : public KPPDTEXTEDITCTRL {
                              int titleCtrlLength, const ControlID* titleCtrl, int index,
                              int inGroup, vq::ui::GroupBox* parentGroup,
                              const PPDCtrlPositionData* positionInfo, int ctrlTag);
-  // The row's bottom edge above the bottom of the group box; the field's frame is converted to
-  // the box's top-left coordinates through RowFrame.
+  // The row's bottom edge above the bottom of the group box, as the row formula counts; on
+  // screen the field sits in its row's cell of the box's grid.
   virtual int GetControlPosition();
   bool InitializeCtrl(const vq::bundle::Bundle* bundle, ppd_file_t* ppd) override;
   int UpdateConflictsPanelControlFromPPD(ppd_file_t* ppd) override;
