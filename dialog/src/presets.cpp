@@ -1,7 +1,6 @@
 #include "vq/dialog/presets.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "vq/dialog/dialog_host.h"
+#include "vq/userdirs/userdirs.h"
 
 namespace vq::dialog {
 namespace {
@@ -57,12 +57,8 @@ bool HasControl(std::string_view text) {
 }  // namespace
 
 std::string UserLpoptionsPath() {
-  std::string home;
-  if (const char* h = std::getenv("HOME"); h && *h)
-    home = h;
-  else if (const passwd* pw = ::getpwuid(::getuid()))
-    home = pw->pw_dir;
-  return home + "/.cups/lpoptions";
+  const std::filesystem::path home = userdirs::Home();
+  return home.empty() ? std::string() : (home / ".cups/lpoptions").string();
 }
 
 bool IsValidPresetName(std::string_view name, std::string& error) {
@@ -98,6 +94,10 @@ OptionList PresetOptions(const OptionList& jobOptions, bool keepCredentials) {
 bool SavePreset(const std::string& path, const std::string& queue, const std::string& name,
                 const OptionList& options, std::string& error) {
   if (!IsValidPresetName(name, error)) return false;
+  if (path.empty()) {
+    error = "there is no home folder to keep presets in";
+    return false;
+  }
   const std::string dest = queue + "/" + name;
   std::string line = "Dest " + dest;
   for (const auto& [option, value] : options) {

@@ -1,11 +1,10 @@
 #include "vq/dialog/remembered.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include <cstdlib>
+#include <filesystem>
 
 #include "vq/prefs/prefs.h"
+#include "vq/userdirs/userdirs.h"
 
 namespace vq::dialog {
 namespace {
@@ -17,14 +16,8 @@ constexpr const char* kOrientationKey = "orientation-requested";
 }  // namespace
 
 std::string RememberedPath() {
-  if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config == '/')
-    return std::string(config) + "/velmora/print-dialog";
-  std::string home;
-  if (const char* h = std::getenv("HOME"); h && *h)
-    home = h;
-  else if (const passwd* pw = ::getpwuid(::getuid()))
-    home = pw->pw_dir;
-  return home + "/.config/velmora/print-dialog";
+  const std::filesystem::path config = userdirs::ConfigHome();
+  return config.empty() ? std::string() : (config / "velmora/print-dialog").string();
 }
 
 Remembered LoadRemembered(const std::string& path) {
@@ -46,6 +39,10 @@ Remembered LoadRemembered(const std::string& path) {
 
 bool SaveRemembered(const std::string& path, const std::string& destination,
                     const StandardSettings& standard, std::string& error) {
+  if (path.empty()) {
+    error = "there is no home folder to keep the dialog's choices in";
+    return false;
+  }
   prefs::PreferenceFile file(path, 0600);
   file.Set(kDestinationKey, destination);
   file.Set(kCollateKey, standard.collate ? "true" : "false");

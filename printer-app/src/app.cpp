@@ -16,6 +16,7 @@
 #include "pappl_hooks.h"
 #include "printer_driver.h"
 #include "request_gate.h"
+#include "vq/userdirs/userdirs.h"
 #include "web_settings.h"
 
 namespace printerapp {
@@ -42,13 +43,8 @@ pappl_loglevel_t LogLevel(const std::string& name, bool& clamped) {
 // PAPPL's own choice of folders: a snap's folder, the system folders for root, else the user's
 // configuration folder.
 std::string UserFolder() {
-  std::string base;
-  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"))
-    base = xdg;
-  else if (const char* home = std::getenv("HOME"))
-    base = std::string(home) + "/.config";
-  else
-    base = papplGetTempDir();
+  std::string base = vq::userdirs::ConfigHome().string();
+  if (base.empty()) base = papplGetTempDir();
   ::mkdir(base.c_str(), 0700);
   return base;
 }

@@ -5,8 +5,10 @@
 // CUPS itself.)
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <ctime>
 #include <string>
+#include <thread>
 
 #include "inspect.h"
 #include "printer_app_harness.h"
@@ -36,8 +38,14 @@ TEST(DriverlessCups, AnEverywhereQueuePrintsThroughTheApplication) {
             0)
       << out;
 
-  // What the queue learnt from the application: its sizes, sides and colour.
-  ASSERT_EQ(cupsd.Client({"lpoptions", "-p", "velmora", "-l"}, &out), 0) << out;
+  // What the queue learnt from the application: its sizes, sides and colour. On a loaded machine
+  // cupsd can answer before the queue's generated PPD is in place, so ask a few times.
+  int status = -1;
+  for (int attempt = 0; attempt < 20 && status != 0; ++attempt) {
+    if (attempt) std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    status = cupsd.Client({"lpoptions", "-p", "velmora", "-l"}, &out);
+  }
+  ASSERT_EQ(status, 0) << out;
   EXPECT_NE(out.find("Letter"), std::string::npos) << out;
   EXPECT_NE(out.find("DuplexTumble"), std::string::npos) << out;
   EXPECT_NE(out.find("StapleDualTop"), std::string::npos) << out;
