@@ -188,6 +188,7 @@ TEST_F(FeaturesDialog, TheSeparatorWindowRunsOnQtAndItsPagesReachThePrintSetting
 // The tab-margin window's tags in its layout.
 constexpr int kTabInchTextTag = 211;
 constexpr int kTabMMTextTag = 213;
+constexpr int kTabMMRadioTag = 215;
 constexpr int kTabInchesRadioTag = 216;
 constexpr int kTabOKTag = 221;
 constexpr int kTabMarginSetupButtonTag = 101;
@@ -236,14 +237,34 @@ TEST_F(FeaturesDialog, TheTabMarginWindowRunsOnQtAndItsLengthReachesThePrintSett
     field->selectAll();
     QTest::keyClicks(field, "2x0");  // the letter is refused as it is typed
     EXPECT_EQ(field->text(), "20");
+    // Switching units with a bad width is refused by an alert; while it is up, and after,
+    // exactly one unit radio shows as selected.
+    auto* mm = ByTag<QRadioButton>(window, kTabMMRadioTag);
+    auto* inches = ByTag<QRadioButton>(window, kTabInchesRadioTag);
+    ASSERT_TRUE(mm && inches);
+    std::vector<int> checkedDuringAlert;
+    dialog->toolkit().setAlertAnswer([&](const vq::ui::Alert& alert) {
+      alerts.push_back(alert.informativeText);
+      checkedDuringAlert.push_back(int(mm->isChecked()) + int(inches->isChecked()));
+      return 0;
+    });
+    inches->click();
+    EXPECT_EQ(checkedDuringAlert, std::vector<int>{1});
+    EXPECT_TRUE(mm->isChecked());
+    EXPECT_FALSE(inches->isChecked());
     ByTag<QPushButton>(window, kTabOKTag)->click();
     stayedOpen = window->isVisible();
     QTest::keyClick(window, Qt::Key_Escape);
+    dialog->toolkit().setAlertAnswer([&](const vq::ui::Alert& alert) {
+      alerts.push_back(alert.informativeText);
+      return 0;
+    });
   });
   setup->click();
   EXPECT_TRUE(stayedOpen);
-  ASSERT_EQ(alerts.size(), 1u);
+  ASSERT_EQ(alerts.size(), 2u);  // the refused unit switch, then OK
   EXPECT_EQ(alerts[0], "Enter a width from 0.0 to 15.0 mm, with at most one decimal.");
+  EXPECT_EQ(alerts[1], alerts[0]);
 
   // Second run: inches, 0.25 typed: the hidden millimetre field follows; OK.
   QTimer::singleShot(0, [&] {
@@ -262,7 +283,7 @@ TEST_F(FeaturesDialog, TheTabMarginWindowRunsOnQtAndItsLengthReachesThePrintSett
     ByTag<QPushButton>(window, kTabOKTag)->click();
   });
   setup->click();
-  EXPECT_EQ(alerts.size(), 1u);
+  EXPECT_EQ(alerts.size(), 2u);
   auto& host = dialog->session()->host();
   EXPECT_EQ(host.CheckAndSave().check, vq::dialog::PrintCheck::kPrint);
   const std::string prefix = "com.velmora.rk.jt.printsettings.pdf.ww.";

@@ -3,7 +3,8 @@
 // choice of every plug-in list, every setup button, and every window and alert that opens on the
 // way. In each of them it checks that no visible label, button, check box, radio button, pop-up
 // or field is narrower than its text needs, that nothing lies outside its window, and that no
-// setup window or alert is larger than a 1024x768 screen at 1.5x scaling. Exits 1 and lists the
+// window (the main dialog at its smallest, every setup window and alert) is larger than a
+// 1024x768 screen at 1.5x scaling. Exits 1 and lists the
 // faults when there is one. With --shots DIR it writes a PNG of each tab, page and window.
 #include <QApplication>
 #include <QCheckBox>
@@ -247,14 +248,14 @@ int main(int argc, char** argv) {
   QStringList args = QApplication::arguments();
   args.removeFirst();
   auto usage = [] {
-    std::cerr << "usage: velmora-ui-check [--points N] [--shots DIR] [--list] [--limit-dialog] "
+    std::cerr << "usage: velmora-ui-check [--points N] [--shots DIR] [--list] [--no-limit-dialog] "
                  "--pde FILE... PPD...\n"
                  "Opens velmora-print on each PPD with the plug-ins and checks every tab, page "
                  "and window for cut text and oversized windows.\n";
   };
   int points = 14;
   QString shots;
-  bool limitDialog = false;
+  bool limitDialog = true;  // --no-limit-dialog: leave the main dialog's size unchecked
   bool list = false;
   QStringList plugins, ppds;
   for (int i = 0; i < args.size(); ++i) {
@@ -271,7 +272,9 @@ int main(int argc, char** argv) {
     } else if (a == "--list") {
       list = true;
     } else if (a == "--limit-dialog") {
-      limitDialog = true;
+      limitDialog = true;  // the default; still accepted
+    } else if (a == "--no-limit-dialog") {
+      limitDialog = false;
     } else if (a.startsWith("--")) {
       usage();
       return 2;

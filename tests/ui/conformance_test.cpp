@@ -341,6 +341,38 @@ TYPED_TEST(Conformance, FocusAndTabOrder) {
   EXPECT_TRUE(this->code->hasFocus());
 }
 
+// Grouped radios: one on at a time whoever turns it on, none on when code clears it, and the
+// group is one Tab stop on its selected radio.
+TYPED_TEST(Conformance, GroupedRadiosShowOneOnAndAreOneTabStop) {
+  auto& tk = this->driver.toolkit();
+  auto* other = dynamic_cast<Radio*>(
+      this->window->addChild(tk.template create<Radio>({10, 100, 150, 25}, 20)));
+  ASSERT_TRUE(other);
+  this->radio->setState(1);
+  other->joinGroupOf(*this->radio);
+  EXPECT_TRUE(other->isGrouped());
+  EXPECT_TRUE(this->radio->isGrouped());
+  this->driver.settle(*this->window);
+
+  EXPECT_TRUE(this->driver.click(*this->window, 20));
+  EXPECT_EQ(other->state(), 1);
+  EXPECT_EQ(this->radio->state(), 0);  // turned off at once, not by a later rule
+  this->radio->setState(1);            // from code too
+  EXPECT_EQ(other->state(), 0);
+  this->radio->setState(0);  // code may leave a group with none on
+  EXPECT_EQ(this->radio->state(), 0);
+  EXPECT_EQ(other->state(), 0);
+
+  // Tab from the selected radio passes over the rest of its group.
+  this->radio->setState(1);
+  this->radio->setNextKeyView(other);
+  other->setNextKeyView(this->name);
+  ASSERT_TRUE(this->radio->focus());
+  EXPECT_TRUE(this->driver.tab(*this->window));
+  EXPECT_FALSE(other->hasFocus());
+  EXPECT_TRUE(this->name->hasFocus());
+}
+
 // Rows and columns: a grid takes its column widths from its widest content, so fields line up
 // and no title is cut; a row with nothing shown takes no room; a window is as large as its
 // content; a widget moved to another cell goes there.

@@ -125,6 +125,39 @@ class MemStateButton : public Base<Interface> {
   int state_ = 0;
 };
 
+// A radio and the group it shares with others (the members list, kept by the members).
+class MemRadio : public MemStateButton<Radio> {
+ public:
+  using MemStateButton::MemStateButton;
+  ~MemRadio() override {
+    if (group_) std::erase(*group_, this);
+  }
+  void setState(int state) override {
+    MemStateButton::setState(state);
+    if (state == 0 || !group_) return;
+    for (MemRadio* other : *group_)
+      if (other != this) other->MemStateButton::setState(0);
+  }
+  void joinGroupOf(Radio& member) override {
+    auto* other = dynamic_cast<MemRadio*>(&member);
+    if (!other || other == this || (group_ && group_ == other->group_)) return;
+    if (group_) std::erase(*group_, this);
+    if (!other->group_) other->group_ = std::make_shared<std::vector<MemRadio*>>(1, other);
+    group_ = other->group_;
+    group_->push_back(this);
+    if (state()) setState(1);
+  }
+  bool isGrouped() const override { return group_ != nullptr; }
+  // Tab passes over a radio whose group has another one on.
+  bool skippedByTab() const {
+    if (!group_ || state()) return false;
+    return std::ranges::any_of(*group_, [](const MemRadio* r) { return r->state() != 0; });
+  }
+
+ private:
+  std::shared_ptr<std::vector<MemRadio*>> group_;
+};
+
 class MemTextField : public Base<TextField> {
  public:
   using Base::Base;
@@ -493,7 +526,7 @@ std::unique_ptr<Widget> MakeWidget(MemoryToolkit& toolkit, Kind kind) {
     case Kind::CheckBox:
       return std::make_unique<MemStateButton<CheckBox>>(toolkit);
     case Kind::Radio:
-      return std::make_unique<MemStateButton<Radio>>(toolkit);
+      return std::make_unique<MemRadio>(toolkit);
     case Kind::TextField:
       return std::make_unique<MemTextField>(toolkit);
     case Kind::Stepper:
@@ -637,8 +670,10 @@ bool Tab(Toolkit& toolkit) {
   auto* memory = dynamic_cast<MemoryToolkit*>(&toolkit);
   Widget* from = memory ? memory->focusedWidget() : nullptr;
   if (!from) return false;
-  for (Widget* next = from->nextKeyView(); next && next != from; next = next->nextKeyView())
+  for (Widget* next = from->nextKeyView(); next && next != from; next = next->nextKeyView()) {
+    if (auto* radio = dynamic_cast<MemRadio*>(next); radio && radio->skippedByTab()) continue;
     if (next->focus()) return true;
+  }
   return false;
 }
 

@@ -409,6 +409,12 @@ RadioButton* RadioButton::GetAnotherRadioCtrlFromGroup() {
 int RadioGroup::RunTimeAddNewControl(RadioButton* button) {
   if (!button) return _control_num_item;
   button->SetRadioGroup(this);
+  // The toolkit keeps the group too: one radio on at a time, one Tab stop for the group.
+  if (!fCtrlGroupArray.empty()) {
+    auto* first = dynamic_cast<vq::ui::Radio*>(fCtrlGroupArray.front()->GetControlPtr());
+    auto* radio = dynamic_cast<vq::ui::Radio*>(button->GetControlPtr());
+    if (first && radio) radio->joinGroupOf(*first);
+  }
   fCtrlGroupArray.push_back(button);
   return _control_num_item++;
 }

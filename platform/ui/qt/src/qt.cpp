@@ -3,6 +3,7 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QBoxLayout>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -158,6 +159,49 @@ class QtStateButton : public Base<Interface, QW> {
   void setTitle(const std::string& title) override { this->q()->setText(Q(title)); }
   int state() const override { return this->q()->isChecked() ? 1 : 0; }
   void setState(int state) override { this->q()->setChecked(state != 0); }
+};
+
+// The one Tab stop of a radio group: its selected radio, or its first when none is on.
+void KeepTabStopOnChecked(QButtonGroup& group) {
+  const auto buttons = group.buttons();
+  if (buttons.isEmpty()) return;
+  QAbstractButton* stop = group.checkedButton() ? group.checkedButton() : buttons.first();
+  for (QAbstractButton* b : buttons)
+    b->setFocusPolicy(b == stop ? Qt::FocusPolicy(b->focusPolicy() | Qt::TabFocus)
+                                : Qt::FocusPolicy(b->focusPolicy() & ~Qt::TabFocus));
+}
+
+// A radio; grouped ones share an exclusive QButtonGroup, which also gives arrow-key moves.
+class QtRadio : public QtStateButton<Radio, QRadioButton> {
+ public:
+  using QtStateButton::QtStateButton;
+  void setState(int state) override {
+    QButtonGroup* group = q()->group();
+    if (!state && group && q()->isChecked()) {
+      // An exclusive group keeps its checked button: released for a moment to clear it.
+      group->setExclusive(false);
+      q()->setChecked(false);
+      group->setExclusive(true);
+    } else {
+      q()->setChecked(state != 0);
+    }
+    if (group) KeepTabStopOnChecked(*group);
+  }
+  void joinGroupOf(Radio& member) override {
+    auto* other = dynamic_cast<QtRadio*>(&member);
+    if (!other || other == this || !other->q() || !q()) return;
+    QButtonGroup* group = other->q()->group();
+    if (group && group == q()->group()) return;
+    if (!group) {
+      group = new QButtonGroup(other->q());  // lives as long as the radio that started it
+      group->setExclusive(true);
+      group->addButton(other->q());
+    }
+    if (QButtonGroup* old = q()->group()) old->removeButton(q());
+    group->addButton(q());  // a checked newcomer turns the others off
+    KeepTabStopOnChecked(*group);
+  }
+  bool isGrouped() const override { return q() && q()->group(); }
 };
 
 // A text field whose formatter judges each edit of the user as a whole new text. Text set from
@@ -516,8 +560,8 @@ std::unique_ptr<Widget> MakeWidget(QtToolkit& toolkit, Kind kind) {
       return std::make_unique<QtStateButton<CheckBox, QCheckBox>>(toolkit, new QCheckBox);
     case Kind::Radio: {
       auto* native = new QRadioButton;
-      native->setAutoExclusive(false);  // pairs are kept by the framework's rules
-      return std::make_unique<QtStateButton<Radio, QRadioButton>>(toolkit, native);
+      native->setAutoExclusive(false);  // only radios grouped through joinGroupOf exclude others
+      return std::make_unique<QtRadio>(toolkit, native);
     }
     case Kind::TextField:
       return std::make_unique<QtTextField>(toolkit, new QLineEdit);

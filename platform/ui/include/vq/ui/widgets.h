@@ -158,10 +158,16 @@ class CheckBox : public StateButton {
   Kind kind() const override { return Kind::CheckBox; }
 };
 
+// Radios stand alone until grouped. In a group, turning one on (by the user or from code) turns
+// the others off, and the group is one Tab stop, on its selected radio (arrow keys move within
+// the group where the toolkit has them). setState(0) may still leave a group with none on.
 class Radio : public StateButton {
  public:
   static constexpr Kind kKind = Kind::Radio;
   Kind kind() const override { return Kind::Radio; }
+  // Joins the group of `member` (which starts one when it has none). A radio is in one group.
+  virtual void joinGroupOf(Radio& member) = 0;
+  virtual bool isGrouped() const = 0;
 };
 
 // Checks each edit of a text field as a whole new text; a rejected edit leaves the field as it was.

@@ -101,7 +101,8 @@ class CheckBox : public BaseControl {
 
 class RadioGroup;
 
-// A radio button of a group; value 0 or 1. Pairs are kept by rules, not by the toolkit.
+// A radio button of a group; value 0 or 1. The toolkit shows one radio of a group on; the
+// values behind them are kept by the rules.
 class RadioButton : public CheckBox {
  public:
   using CheckBox::CreateControl;
