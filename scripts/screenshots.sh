@@ -5,8 +5,9 @@
 # Set LC_ALL=ja_JP.UTF-8 for the Japanese dialog.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$root/build}
-out=${2:-$build/screenshots}
+# Absolute paths: the bundles are linked into a scratch folder, where a relative link would dangle.
+build=$(realpath "${1:-$root/build}")
+out=$(realpath -m "${2:-$build/screenshots}")
 command -v xvfb-run >/dev/null || { echo "screenshots: xvfb-run is missing (apt-get install xvfb xauth)" >&2; exit 1; }
 
 targets=(velmora-print-screenshots velmora-ui-check)
