@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "PrintTypePDENT.h"
 #include "PrintTypeTables.h"
 #include "pde/UtilityFunction.h"
 
@@ -53,34 +52,33 @@ void AboutWndOKButton::CreateControl(vq::ui::Widget* widget, const char* titleKe
 }
 
 bool AboutWndOKButton::UIEventHandler() {
-  PrintTypePDENT* panel = PrintTypePanelOf(ctrlParentPanelPtr);
+  PrintTypeLink* panel = PrintTypeLinkOf(ctrlParentPanelPtr);
   if (panel) {
     for (const ControlID* id : defaultArray_) {
-      BaseControl* control = panel->GetPanelControl(id);
+      BaseControl* control = panel->PanelControl(id);
       if (!control) continue;
       if (!control->SetDefaultValueToUI()) break;
       control->SimulationUIEventHandler();
     }
   }
   if (auto* window = WindowOf(ctrlParentPanelPtr)) window->DeactivateWindow();
-  if (panel) panel->setJobStatus(kJobStatusPrint);
+  if (panel) panel->SetJobStatus(kJobStatusPrint);
   return true;
 }
 
 bool AboutWndCancelButton::UIEventHandler() {
-  PrintTypePDENT* panel = PrintTypePanelOf(ctrlParentPanelPtr);
-  if (panel) {
-    if (BaseControl* setup = panel->GetPanelControl(&SetupButtonTag))
+  if (PrintTypeLink* panel = PrintTypeLinkOf(ctrlParentPanelPtr)) {
+    if (BaseControl* setup = panel->PanelControl(&SetupButtonTag))
       if (setup->GetControlPtr()) setup->GetControlPtr()->focus();
-    panel->setJobStatus(kJobStatusDoNotPrint);
+    panel->SetJobStatus(kJobStatusDoNotPrint);
   }
   if (auto* window = WindowOf(ctrlParentPanelPtr))
     window->DeactivateWindow(vq::ui::ModalResult::Cancel);
   return true;
 }
 
-AboutWindow::AboutWindow(std::unique_ptr<vq::ui::Container> layout)
-    : PopupWinInPanel(std::move(layout), "PT Passcode Notice Title") {
+AboutWindow::AboutWindow(PrintTypeLink& link, std::unique_ptr<vq::ui::Container> layout)
+    : PopupWinInPanel(std::move(layout), "PT Passcode Notice Title"), link_(link) {
   vq::ui::Window* win = window();
   auto text = std::make_unique<PTStaticTextEditControl>();
   text->CreateControl(win->findByTag(PrintTypeAboutWndMessageTag), "Message61");
@@ -100,7 +98,7 @@ AboutWindow::AboutWindow(std::unique_ptr<vq::ui::Container> layout)
 vq::ui::ModalResult AboutWindow::RunModel() {
   vq::ui::ModalResult result = RunWindow(*this);
   if (result == vq::ui::ModalResult::Closed || result == vq::ui::ModalResult::Aborted) {
-    if (PrintTypePDENT* panel = PrintTypePanelOf(this)) panel->setJobStatus(kJobStatusDoNotPrint);
+    link_.SetJobStatus(kJobStatusDoNotPrint);
     if (window()) window()->close();
     result = vq::ui::ModalResult::Cancel;
   }

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "PrintTypeControls.h"
+#include "PrintTypeLink.h"
 #include "pde/controls/BasePrintPanel.h"
 #include "pde/controls/TextControls.h"
 #include "pde/namespace.h"
@@ -50,12 +51,14 @@ class AboutWndCancelButton : public BaseButton {
 
 class AboutWindow : public PopupWinInPanel {
  public:
-  explicit AboutWindow(std::unique_ptr<vq::ui::Container> layout);
+  // `link` is the panel the window belongs to.
+  AboutWindow(PrintTypeLink& link, std::unique_ptr<vq::ui::Container> layout);
   // Runs the window; leaving it with Escape or the close box refuses the print as Cancel does.
   vq::ui::ModalResult RunModel();
   PTStaticTextEditControl* message() const { return aboutWndSTextCtrl; }
 
  private:
+  PrintTypeLink& link_;
   PTStaticTextEditControl* aboutWndSTextCtrl = nullptr;
   AboutWndOKButton* aboutWndOKPushCtrl = nullptr;
   AboutWndCancelButton* aboutWndCancelPushCtrl = nullptr;

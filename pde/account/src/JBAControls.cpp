@@ -2,8 +2,6 @@
 
 #include <syslog.h>
 
-#include "JBAInfoWindow.h"
-#include "JBAPDENT.h"
 #include "PrintTypeTables.h"
 #include "PrintTypeText.h"
 #include "pde/UtilityFunction.h"
@@ -77,8 +75,8 @@ bool JBAListCtrl::UIEventHandler() {
   vq::ui::PopUp* list = popup();
   if (!list) return true;
   if (list->selectedIndex() + 1 != UIInt()) {
-    if (JBAPDENT* panel = JBAPanelOf(ctrlParentPanelPtr))
-      panel->setAccountMode(list->selectedIndex());
+    if (JBALink* panel = JBALinkOf(ctrlParentPanelPtr))
+      panel->SetAccountMode(list->selectedIndex());
     PopupControl::UIEventHandler();
   }
   LockForNonAdministrator();
@@ -87,25 +85,24 @@ bool JBAListCtrl::UIEventHandler() {
 
 bool JBAListCtrl::SimulationUIEventHandler() {
   if (vq::ui::PopUp* list = popup())
-    if (JBAPDENT* panel = JBAPanelOf(ctrlParentPanelPtr))
-      panel->setAccountMode(list->selectedIndex());
+    if (JBALink* panel = JBALinkOf(ctrlParentPanelPtr))
+      panel->SetAccountMode(list->selectedIndex());
   PopupControl::SimulationUIEventHandler();
   LockForNonAdministrator();
   return true;
 }
 
-void JBAListCtrl::InitializeConstrains() {
-  JBAPDENT* panel = JBAPanelOf(ctrlParentPanelPtr);
-  if (!panel || panel->getAccountMode() != kAccountModeAdmin || IsUserAdmin()) return;
-  JBAInfoWindow* window = panel->getjbaInfoAdminWnd();
+void JBAListCtrl::InitializeConstrains(BasePrintPanel* window, const JBAInfoWndRecords& records) {
+  JBALink* panel = JBALinkOf(ctrlParentPanelPtr);
+  if (!panel || panel->AccountMode() != kAccountModeAdmin || IsUserAdmin()) return;
   if (!window) return;
-  for (const ControlID* id : window->records().lockList)
+  for (const ControlID* id : records.lockList)
     if (BaseControl* control = window->GetPanelControl(id)) control->Disable();
 }
 
 int JBAListCtrl::GetSummaryText(vq::host::SummaryInfo& summary) {
-  JBAPDENT* panel = JBAPanelOf(ctrlParentPanelPtr);
-  const int mode = panel ? panel->getAccountMode() : -1;
+  JBALink* panel = JBALinkOf(ctrlParentPanelPtr);
+  const int mode = panel ? panel->AccountMode() : -1;
   if (mode < 0 || mode > 1) return 0;
   const std::string key = Localized("JBA Account Mode");
   summary.entries[key] = Localized(jbaMngTypeLboxIniData.itemKeys[static_cast<std::size_t>(mode)]);
@@ -121,8 +118,8 @@ int JBAInfoListCtrl::ShownValue() const {
 }
 
 int JBAInfoListCtrl::DoSelfUpdate() {
-  JBAPDENT* panel = JBAPanelOf(ctrlParentPanelPtr);
-  if (!panel || !panel->checkIsCostomizeUserPromptExist()) {
+  JBALink* panel = JBALinkOf(ctrlParentPanelPtr);
+  if (!panel || !panel->PromptExists()) {
     PPDCtrlHide();
     if (BaseControl* title = FindControl(&JBAInfoListTitleTag)) title->PPDCtrlHide();
   }
@@ -130,17 +127,16 @@ int JBAInfoListCtrl::DoSelfUpdate() {
 }
 
 bool JBAInfoListCtrl::ConvertToTickectData(ValueBuffer buffer) {
-  JBAPDENT* panel = JBAPanelOf(ctrlParentPanelPtr);
-  if (panel && panel->checkIsCostomizeUserPromptExist())
-    return PopupControl::ConvertToTickectData(buffer);
+  JBALink* panel = JBALinkOf(ctrlParentPanelPtr);
+  if (panel && panel->PromptExists()) return PopupControl::ConvertToTickectData(buffer);
   CopyUtf8("0", buffer);
   return true;
 }
 
 int JBAInfoListCtrl::GetSummaryText(vq::host::SummaryInfo& summary) {
-  JBAPDENT* panel = JBAPanelOf(ctrlParentPanelPtr);
+  JBALink* panel = JBALinkOf(ctrlParentPanelPtr);
   const int value = ControlInt();
-  if (!panel || !panel->checkIsCostomizeUserPromptExist() || value < 1 || value > 3) return 0;
+  if (!panel || !panel->PromptExists() || value < 1 || value > 3) return 0;
   const std::string key = Localized("JBA Account Info Setting");
   summary.entries[key] =
       Localized(jbaMngSetInfoIDLboxIniData.itemKeys[static_cast<std::size_t>(value - 1)]);
@@ -154,13 +150,13 @@ int JBAInfoSetListCtrl::CurrentCase() const {
 }
 
 int JBAInfoSetListCtrl::Update() {
-  JBAPDENT* panel = JBAPanelOf(ctrlParentPanelPtr);
-  if (!panel || !panel->checkIsCostomizeUserPromptExist()) return 0;
-  JBAInfoListCtrl* info = panel->getjbaInfoListCtrlPtr();
+  JBALink* panel = JBALinkOf(ctrlParentPanelPtr);
+  if (!panel || !panel->PromptExists()) return 0;
+  JBAInfoListCtrl* info = panel->InfoList();
   const int infoValue = info ? info->ShownValue() : 1;
-  const int caseNumber = JBACaseFor(panel->getCostomizeUserPromptValue(), infoValue);
-  BaseControl* list = panel->getjbaMngTypeLboxCtrl();
-  BaseControl* button = panel->getjbaInfoWndPushCtrlPtr();
+  const int caseNumber = JBACaseFor(panel->PromptValue(), infoValue);
+  BaseControl* list = panel->ManageTypeList();
+  BaseControl* button = panel->DetailButton();
   // Case 8 has nothing to enter: neither the mode nor the details can be chosen. The counted
   // rules are released again when the case changes.
   if (caseNumber == 8 && !lockedCase8_) {
@@ -179,25 +175,24 @@ int JBAInfoSetListCtrl::Update() {
 }
 
 bool JBAInfoSetListCtrl::ConvertToTickectData(ValueBuffer buffer) {
-  JBAPDENT* panel = JBAPanelOf(ctrlParentPanelPtr);
-  const std::string text =
-      panel && panel->checkIsCostomizeUserPromptExist() ? std::to_string(CurrentCase()) : "0";
+  JBALink* panel = JBALinkOf(ctrlParentPanelPtr);
+  const std::string text = panel && panel->PromptExists() ? std::to_string(CurrentCase()) : "0";
   CopyUtf8(text, buffer);
   return true;
 }
 
 void JBAInfoSetListCtrl::InitializeConstrains(BasePrintPanel* window,
                                               const JBAInfoWndRecords& records) {
-  JBAPDENT* panel = JBAPanelOf(ctrlParentPanelPtr);
-  if (!panel || !panel->checkIsCostomizeUserPromptExist() || !window) return;
+  JBALink* panel = JBALinkOf(ctrlParentPanelPtr);
+  if (!panel || !panel->PromptExists() || !window) return;
   for (const ControlID* id : ListAt(records.caseDisable, CurrentCase() - 1))
     if (BaseControl* control = window->GetPanelControl(id)) control->Disable();
 }
 
 bool JBAInfoSetListCtrl::CaseDisables(BasePrintPanel* window, const JBAInfoWndRecords& records,
                                       const BaseControl* control) const {
-  JBAPDENT* panel = JBAPanelOf(ctrlParentPanelPtr);
-  if (!panel || !panel->checkIsCostomizeUserPromptExist() || !window || !control) return false;
+  JBALink* panel = JBALinkOf(ctrlParentPanelPtr);
+  if (!panel || !panel->PromptExists() || !window || !control) return false;
   for (const ControlID* id : ListAt(records.caseDisable, CurrentCase() - 1))
     if (window->GetPanelControl(id) == control) return true;
   return false;
@@ -206,9 +201,8 @@ bool JBAInfoSetListCtrl::CaseDisables(BasePrintPanel* window, const JBAInfoWndRe
 // ---- Buttons ------------------------------------------------------------------------------------
 
 bool JBADetailSettingBut::UIEventHandler() {
-  JBAPDENT* panel = JBAPanelOf(ctrlParentPanelPtr);
-  if (!panel) return true;
-  if (JBAInfoWindow* window = panel->CurrentInfoWindow()) window->ActivateWindow();
+  JBALink* panel = JBALinkOf(ctrlParentPanelPtr);
+  if (panel) panel->ActivateInfoWindow();
   return true;
 }
 
@@ -238,7 +232,7 @@ bool JBAWndHelpButton::InitializeCtrl(const vq::bundle::Bundle* bundle, ppd_file
 
 bool JBAWndHelpButton::UIEventHandler() {
   if (page_.empty() || !ctrlParentPanelPtr) return false;
-  if (JBAPDENT* panel = JBAPanelOf(ctrlParentPanelPtr)) panel->setHelpHandled();
+  if (auto* panel = EnclosingPanel<AccountPanel>(ctrlParentPanelPtr)) panel->setHelpHandled();
   return GotoHelpPage(ctrlParentPanelPtr->GetPDEBundleRef(), page_, "",
                       "Help Viewer Title for Job Accounting") == kNoErr;
 }
@@ -265,8 +259,6 @@ bool JBAWndTextEditCtrl::InitializeCtrlFormat() {
   return true;
 }
 
-JBAPDENT* JBAWndTextEditCtrl::Panel() const { return JBAPanelOf(ctrlParentPanelPtr); }
-
 bool JBAWndTextEditCtrl::Validates() const {
   return ControlPtr && !ControlPtr->isHidden() && ControlPtr->isEnabled();
 }
@@ -285,11 +277,11 @@ bool JBAWndTextEditCtrl::InvalidateData() {
 }
 
 bool JBAWndTextEditCtrl::BlankRuleHolds() const {
-  JBAPDENT* panel = Panel();
+  JBALink* panel = Panel();
   if (options_.blank == JBABlank::kNever || !panel || !panel->PromptRulesApply()) return false;
   const int info = panel->InfoListValue();
   if (options_.blank == JBABlank::kStorageSide) return info == 1;
-  return info == 2 || panel->getInfoSetMode() == 8;
+  return info == 2 || panel->InfoSetMode() == 8;
 }
 
 bool JBAWndTextEditCtrl::IsOutputNullToTicket() {
@@ -315,10 +307,11 @@ int JBAWndTextEditCtrl::GetSummaryText(vq::host::SummaryInfo& summary) {
   // A field that does not apply to the chosen information (blanked for the printer, or disabled
   // by the case before the window was ever opened) is left out rather than listed empty.
   if (BlankRuleHolds()) return 0;
-  if (auto* window = dynamic_cast<JBAInfoWindow*>(ctrlParentPanelPtr))
-    if (JBAPDENT* panel = JBAPanelOf(ctrlParentPanelPtr))
-      if (JBAInfoSetListCtrl* cases = panel->getjbaInfoSetListCtrlPtr())
-        if (!window->getOPSPDFDriver() && cases->CaseDisables(window, window->records(), this))
+  if (auto* window = dynamic_cast<JBAFieldWindow*>(ctrlParentPanelPtr))
+    if (JBALink* panel = JBALinkOf(ctrlParentPanelPtr))
+      if (JBAInfoSetListCtrl* cases = panel->CaseList())
+        if (!window->getOPSPDFDriver() &&
+            cases->CaseDisables(ctrlParentPanelPtr, window->records(), this))
           return 0;
   const std::string key = Localized(options_.summaryKey);
   const std::string text = ControlText();
@@ -449,7 +442,7 @@ bool JBAWndCheckBox::InitializeTitle(const vq::bundle::Bundle* bundle) {
 }
 
 int JBAWndCheckBox::GetSummaryText(vq::host::SummaryInfo& summary) {
-  auto* window = dynamic_cast<JBAInfoWindow*>(ctrlParentPanelPtr);
+  auto* window = dynamic_cast<JBAFieldWindow*>(ctrlParentPanelPtr);
   if (!window || !window->getbEnterUserDetails() || !checkboxctrlIniDataPtr) return 0;
   const std::string key =
       Localized(alternateTitle_ ? alternateTitle_ : checkboxctrlIniDataPtr->titleKey);

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "JBALink.h"
 #include "JBATables.h"
 #include "pde/controls/BasePrintPanel.h"
 #include "pde/controls/ChoiceControls.h"
@@ -15,7 +16,16 @@
 
 VQ_PDE_BEGIN
 
-class JBAPDENT;
+// What a field asks of the information window it sits in; the information windows implement it.
+class JBAFieldWindow {
+ public:
+  virtual const JBAInfoWndRecords& records() const = 0;
+  virtual bool getOPSPDFDriver() const = 0;
+  virtual bool getbEnterUserDetails() const = 0;
+
+ protected:
+  virtual ~JBAFieldWindow() = default;
+};
 
 // Keeps a control's remembered value in the any-user store, whatever the host keeps in the print
 // settings: a user's own settings or preference file can never stand in for an administrator's
@@ -42,8 +52,9 @@ class JBAListCtrl : public SharedStoreControl<PopupControl> {
   bool UIEventHandler() override;
   bool SimulationUIEventHandler() override;
   int GetSummaryText(vq::host::SummaryInfo& summary) override;
-  // The administrator lock of the administrator window for a non-administrator.
-  void InitializeConstrains();
+  // The administrator lock of the administrator window (`window`, built from `records`) for a
+  // non-administrator.
+  void InitializeConstrains(BasePrintPanel* window, const JBAInfoWndRecords& records);
   bool locked() const { return locked_; }
 
  private:
@@ -139,7 +150,7 @@ class JBAWndTextEditCtrl : public TextEditCtrl {
 
  protected:
   bool BlankRuleHolds() const;
-  JBAPDENT* Panel() const;
+  JBALink* Panel() const { return JBALinkOf(ctrlParentPanelPtr); }
   Options options_;
   int minimum_ = -1;  // a PPD minimum in place of the record's
 };

@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "JBAPDENT.h"
 #include "pde/UtilityFunction.h"
 
 VQ_PDE_BEGIN
@@ -41,11 +40,14 @@ void JBAInfoWindow::AddLabel(int number, const char* titleKey) {
   Add(std::move(label));
 }
 
-JBAInfoWindow::JBAInfoWindow(std::unique_ptr<vq::ui::Container> layout,
+JBAInfoWindow::JBAInfoWindow(JBALink& link, std::unique_ptr<vq::ui::Container> layout,
                              const JBAInfoWndRecords& records, const char* titleKey,
                              std::vector<vq::ui::Widget*>& encryptList, bool opsDriver, int pdeType,
                              const std::string& loginName)
-    : PopupWinInPanel(std::move(layout), titleKey), records_(records), ops_(opsDriver) {
+    : PopupWinInPanel(std::move(layout), titleKey),
+      link_(link),
+      records_(records),
+      ops_(opsDriver) {
   const Domain domain = records.admin ? Domain::AnyUser : Domain::CurrentUser;
   const bool longPassword = pdeType == kJBATypeDefault03 || pdeType == kJBATypeDefault04;
   RadioGroup& group = AddRadioGroup();
@@ -187,13 +189,10 @@ vq::ui::ModalResult JBAInfoWindow::ActivateWindow() {
 }
 
 void JBAInfoWindow::InitializePaneConstrains() {
-  JBAPDENT* panel = JBAPanelOf(this);
-  if (!panel) return;
   if (records_.admin)
-    if (JBAListCtrl* list = panel->getjbaMngTypeLboxCtrl()) list->InitializeConstrains();
+    if (JBAListCtrl* list = link_.ManageTypeList()) list->InitializeConstrains(this, records_);
   if (!ops_)
-    if (JBAInfoSetListCtrl* cases = panel->getjbaInfoSetListCtrlPtr())
-      cases->InitializeConstrains(this, records_);
+    if (JBAInfoSetListCtrl* cases = link_.CaseList()) cases->InitializeConstrains(this, records_);
 }
 
 bool JBAInfoWindow::OnOK() {
@@ -207,9 +206,8 @@ bool JBAInfoWindow::OnOK() {
 }
 
 int JBAInfoWindow::GetSummaryText(vq::host::SummaryInfo& summary) {
-  JBAPDENT* panel = JBAPanelOf(this);
   const int own = records_.admin ? kAccountModeAdmin : kAccountModeUser;
-  if (!panel || panel->getAccountMode() != own) return 0;
+  if (link_.AccountMode() != own) return 0;
   return PopupWinInPanel::GetSummaryText(summary);
 }
 

@@ -13,12 +13,14 @@
 
 VQ_PDE_BEGIN
 
-class JBAInfoWindow : public PopupWinInPanel {
+class JBAInfoWindow : public PopupWinInPanel, public JBAFieldWindow {
  public:
-  // `encryptList` receives the window's password fields (billing password first).
-  JBAInfoWindow(std::unique_ptr<vq::ui::Container> layout, const JBAInfoWndRecords& records,
-                const char* titleKey, std::vector<vq::ui::Widget*>& encryptList, bool opsDriver,
-                int pdeType, const std::string& loginName);
+  // `link` is the panel the window belongs to; `encryptList` receives the window's password
+  // fields (billing password first).
+  JBAInfoWindow(JBALink& link, std::unique_ptr<vq::ui::Container> layout,
+                const JBAInfoWndRecords& records, const char* titleKey,
+                std::vector<vq::ui::Widget*>& encryptList, bool opsDriver, int pdeType,
+                const std::string& loginName);
 
   vq::ui::ModalResult ActivateWindow() override;
   bool OnOK() override;
@@ -26,16 +28,16 @@ class JBAInfoWindow : public PopupWinInPanel {
   // The administrator lock, then the case list's per-case disables.
   void InitializePaneConstrains();
 
-  const JBAInfoWndRecords& records() const { return records_; }
+  const JBAInfoWndRecords& records() const override { return records_; }
   bool isAdminWindow() const { return records_.admin; }
-  bool getbEnterUserDetails() const;
+  bool getbEnterUserDetails() const override;
   bool getbDisplayPrevious() const;
   bool getbHideUserID() const;
   // The domain name is hidden only where the box says so ("Hide the user ID and domain name").
   bool getbHideDomainName() const { return getbHideUserID() && userFormatNamesDomain_; }
   bool getbHideAccountID() const;
   bool getbUseLoginNameSelect() const;
-  bool getOPSPDFDriver() const { return ops_; }
+  bool getOPSPDFDriver() const override { return ops_; }
   BaseControl* Field(int number) const;
 
  private:
@@ -46,6 +48,7 @@ class JBAInfoWindow : public PopupWinInPanel {
   std::unique_ptr<Plain> Make() const;
   void AddLabel(int number, const char* titleKey);
 
+  JBALink& link_;
   const JBAInfoWndRecords& records_;
   bool ops_;
   bool userFormatNamesDomain_ = false;

@@ -1,7 +1,6 @@
 #include "JBAInputWindow.h"
 
 #include "JBAInfoWindow.h"
-#include "JBAPDENT.h"
 #include "PrintTypeTables.h"
 #include "PrintTypeText.h"
 
@@ -11,8 +10,6 @@ namespace {
 
 using vq::prefs::Domain;
 
-JBAPDENT* PanelOf(BasePrintPanel* window) { return JBAPanelOf(window); }
-
 }  // namespace
 
 // ---- Fields
@@ -20,11 +17,11 @@ JBAPDENT* PanelOf(BasePrintPanel* window) { return JBAPanelOf(window); }
 
 template <class Base>
 bool JBAInputField<Base>::Wanted() const {
-  JBAPDENT* panel = PanelOf(this->ctrlParentPanelPtr);
-  JBAInfoWindow* info = panel ? panel->CurrentInfoWindow() : nullptr;
+  JBALink* panel = JBALinkOf(this->ctrlParentPanelPtr);
+  JBAInfoWindow* info = panel ? panel->InfoWindow() : nullptr;
   // With the customized prompt the information window stores the emptied entries itself, so the
   // last entries are kept whatever the check box says.
-  return !info || info->getbDisplayPrevious() || panel->checkIsCostomizeUserPromptExist();
+  return !info || info->getbDisplayPrevious() || panel->PromptExists();
 }
 
 template <class Base>
@@ -51,10 +48,9 @@ template class JBAInputField<JBAWndStrgPasswordCtrl>;
 // ---- Authentication-kind radio buttons ----------------------------------------------------------
 
 int JBAWndRadioButtonExt::ForcedState() const {
-  JBAPDENT* panel = PanelOf(ctrlParentPanelPtr);
-  if (!panel || !panel->checkIsCostomizeUserPromptExist() || !panel->getjbaInfoSetListCtrlPtr())
-    return -1;
-  const int caseNumber = panel->getInfoSetMode();
+  JBALink* panel = JBALinkOf(ctrlParentPanelPtr);
+  if (!panel || !panel->PromptExists() || !panel->CaseList()) return -1;
+  const int caseNumber = panel->InfoSetMode();
   if (caseNumber == 4 || caseNumber == 9) return kind_ == 2 ? 1 : 0;
   if (caseNumber >= 5 && caseNumber <= 8) return kind_ == 1 ? 1 : 0;
   return -1;
@@ -123,10 +119,11 @@ void JBAInputWindow::AddLabel(const ControlID& tag, const char* titleKey) {
   Add(std::move(label));
 }
 
-JBAInputWindow::JBAInputWindow(std::unique_ptr<vq::ui::Container> layout, const char* titleKey,
-                               std::vector<vq::ui::Widget*>& encryptList, ControlList defaults,
-                               bool opsDriver, int pdeType)
+JBAInputWindow::JBAInputWindow(JBALink& link, std::unique_ptr<vq::ui::Container> layout,
+                               const char* titleKey, std::vector<vq::ui::Widget*>& encryptList,
+                               ControlList defaults, bool opsDriver, int pdeType)
     : PopupWinInPanel(std::move(layout), titleKey),
+      link_(link),
       ops_(opsDriver),
       pdeType_(pdeType),
       defaults_(defaults) {
@@ -241,11 +238,6 @@ JBAInputWindow::JBAInputWindow(std::unique_ptr<vq::ui::Container> layout, const 
   if (passwordField) encryptList.push_back(passwordField->GetControlPtr());
 }
 
-JBAInfoWindow* JBAInputWindow::InfoWindow() const {
-  JBAPDENT* panel = PanelOf(const_cast<JBAInputWindow*>(this));
-  return panel ? panel->CurrentInfoWindow() : nullptr;
-}
-
 bool JBAInputWindow::UserFormatOn() const {
   JBAInfoWindow* info = InfoWindow();
   return !ops_ && info && info->getbHideUserID();
@@ -345,10 +337,9 @@ void JBAInputWindow::InitializePaneConstrains() {
     for (const ControlID* id : jbaAcntFrmtCBoxHideArray[info->getbHideAccountID() ? 1 : 0])
       if (BaseControl* control = GetPanelControl(id)) control->Hide();
   }
-  JBAPDENT* panel = PanelOf(this);
   int caseNumber = 0;
-  if (panel && panel->checkIsCostomizeUserPromptExist() && panel->getjbaInfoSetListCtrlPtr()) {
-    caseNumber = panel->getInfoSetMode();
+  if (link_.PromptExists() && link_.CaseList()) {
+    caseNumber = link_.InfoSetMode();
     if (caseNumber >= 1 && caseNumber <= 9) ApplyCase(caseNumber);
   }
   SetKeyOrder(caseNumber == 9);
@@ -395,14 +386,14 @@ bool JBAInputWindow::OnOK() {
   SycValueFromUI();
   for (auto& control : fCtrlGroupArray)
     if (!control->PreInvalidateData() || !control->InvalidateData()) return false;
-  if (JBAPDENT* panel = PanelOf(this)) panel->setJobStatus(kJobStatusPrint);
+  link_.SetJobStatus(kJobStatusPrint);
   SetValueFromUIToControl();
   DeactivateWindow(vq::ui::ModalResult::OK);
   return true;
 }
 
 void JBAInputWindow::OnCancel() {
-  if (JBAPDENT* panel = PanelOf(this)) panel->setJobStatus(kJobStatusDoNotPrint);
+  link_.SetJobStatus(kJobStatusDoNotPrint);
   PopupWinInPanel::OnCancel();
 }
 

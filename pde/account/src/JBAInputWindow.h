@@ -64,9 +64,9 @@ class JBAInputWndCancelButton : public BaseButton {
 
 class JBAInputWindow : public PopupWinInPanel {
  public:
-  // `encryptList` receives the billing password (outside OPS PDF driver mode), then the user
-  // password.
-  JBAInputWindow(std::unique_ptr<vq::ui::Container> layout, const char* titleKey,
+  // `link` is the panel the window belongs to; `encryptList` receives the billing password
+  // (outside OPS PDF driver mode), then the user password.
+  JBAInputWindow(JBALink& link, std::unique_ptr<vq::ui::Container> layout, const char* titleKey,
                  std::vector<vq::ui::Widget*>& encryptList, ControlList defaults, bool opsDriver,
                  int pdeType);
 
@@ -87,7 +87,7 @@ class JBAInputWindow : public PopupWinInPanel {
   bool SetDefaultValueToPreference();
 
   // The information window of the panel's account mode, or null.
-  JBAInfoWindow* InfoWindow() const;
+  JBAInfoWindow* InfoWindow() const { return link_.InfoWindow(); }
   bool getOPSPDFDriver() const { return ops_; }
   int pdeType() const { return pdeType_; }
   RadioButton* getAuthRadioPtr() const { return authRadio_; }
@@ -105,6 +105,7 @@ class JBAInputWindow : public PopupWinInPanel {
   void SetKeyOrder(bool caseNine);
   bool UserFormatOn() const;
 
+  JBALink& link_;
   bool ops_;
   int pdeType_;
   ControlList defaults_;

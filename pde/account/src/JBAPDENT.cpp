@@ -60,6 +60,12 @@ int JBAPDENT::getInfoSetMode() const {
   return caseList_->CurrentCase();
 }
 
+BaseControl* JBAPDENT::DetailButton() const { return detailButton_; }
+
+void JBAPDENT::ActivateInfoWindow() {
+  if (JBAInfoWindow* window = CurrentInfoWindow()) window->ActivateWindow();
+}
+
 bool JBAPDENT::getbInputWndVisible() const {
   JBAInfoWindow* window = CurrentInfoWindow();
   return window && window->getbEnterUserDetails();
@@ -119,14 +125,14 @@ void JBAPDENT::CreatePanel(vq::ui::Container* view) {
   auto layout = [&](const char* name) { return LoadWindowLayout(name); };
   const std::string login = vq::identity::RealUserName().value_or("");
   if (auto l = layout("JBAInfoAdminWnd")) {
-    auto window = std::make_unique<JBAInfoWindow>(std::move(l), JBAAdminWndRecords(),
+    auto window = std::make_unique<JBAInfoWindow>(*this, std::move(l), JBAAdminWndRecords(),
                                                   "Admin Window Title String", ControlIDArray,
                                                   bIsOPSPDFDriver, pdeType, login);
     adminWnd_ = window.get();
     RunTimeAddNewWindow(std::move(window));
   }
   if (auto l = layout("JBAInfoWnd")) {
-    auto window = std::make_unique<JBAInfoWindow>(std::move(l), JBAUserWndRecords(),
+    auto window = std::make_unique<JBAInfoWindow>(*this, std::move(l), JBAUserWndRecords(),
                                                   "User Window Title String", ControlIDArray,
                                                   bIsOPSPDFDriver, pdeType, login);
     userWnd_ = window.get();
@@ -134,9 +140,9 @@ void JBAPDENT::CreatePanel(vq::ui::Container* view) {
   }
   inputWnd_ = nullptr;
   if (auto l = layout("JBAInputWnd")) {
-    auto window =
-        std::make_unique<JBAInputWindow>(std::move(l), "Input Window Title String", ControlIDArray,
-                                         jbaInputWndDafaultArray, bIsOPSPDFDriver, pdeType);
+    auto window = std::make_unique<JBAInputWindow>(*this, std::move(l), "Input Window Title String",
+                                                   ControlIDArray, jbaInputWndDafaultArray,
+                                                   bIsOPSPDFDriver, pdeType);
     inputWnd_ = window.get();
     RunTimeAddNewWindow(std::move(window));
   }

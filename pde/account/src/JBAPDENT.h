@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "AccountPanel.h"
+#include "JBALink.h"
 
 VQ_PDE_BEGIN
 
@@ -23,7 +24,7 @@ class JBADetailSettingBut;
 class JBAInfoWindow;
 class JBAInputWindow;
 
-class JBAPDENT : public AccountPanel {
+class JBAPDENT : public AccountPanel, public JBALink {
  public:
   JBAPDENT(vq::host::PDECallback* host, std::shared_ptr<const vq::bundle::Bundle> bundle);
   ~JBAPDENT() override;
@@ -56,10 +57,6 @@ class JBAPDENT : public AccountPanel {
   JBADetailSettingBut* getjbaInfoWndPushCtrlPtr() const { return detailButton_; }
   bool checkIsCostomizeUserPromptExist() const { return bIsCostomizeUserPromptExist; }
   int getCostomizeUserPromptValue() const { return iCostomizeUserPromptValue; }
-  // True when the prompt exists and both of its lists were created: the blanking rules apply.
-  bool PromptRulesApply() const;
-  // The information list's value (1..3), 0 without it.
-  int InfoListValue() const;
   // The case list's value (1..9); -1 in OPS PDF driver mode or without the list.
   int getInfoSetMode() const;
   bool getbInputWndVisible() const;
@@ -67,6 +64,22 @@ class JBAPDENT : public AccountPanel {
   std::vector<vq::ui::Widget*>& encryptArrayRef() { return ControlIDArray; }
   void setJobStatus(int status) { JobStatus = status; }
   int getJobStatus() const { return JobStatus; }
+
+  // JBALink: what the windows and their controls use.
+  int AccountMode() const override { return getAccountMode(); }
+  void SetAccountMode(int mode) override { accountMode_ = mode; }
+  bool PromptExists() const override { return bIsCostomizeUserPromptExist; }
+  int PromptValue() const override { return iCostomizeUserPromptValue; }
+  bool PromptRulesApply() const override;
+  int InfoListValue() const override;
+  int InfoSetMode() const override { return getInfoSetMode(); }
+  JBAListCtrl* ManageTypeList() const override { return mngList_; }
+  JBAInfoListCtrl* InfoList() const override { return infoList_; }
+  JBAInfoSetListCtrl* CaseList() const override { return caseList_; }
+  BaseControl* DetailButton() const override;
+  JBAInfoWindow* InfoWindow() const override { return CurrentInfoWindow(); }
+  void ActivateInfoWindow() override;
+  void SetJobStatus(int status) override { JobStatus = status; }
 
  protected:
   int ProductCount() const override;
@@ -93,8 +106,5 @@ class JBAPDENT : public AccountPanel {
   JBAInfoWindow* userWnd_ = nullptr;
   JBAInputWindow* inputWnd_ = nullptr;
 };
-
-// The JBA panel a control or window belongs to, or null.
-inline JBAPDENT* JBAPanelOf(BasePrintPanel* panel) { return EnclosingPanel<JBAPDENT>(panel); }
 
 VQ_PDE_END

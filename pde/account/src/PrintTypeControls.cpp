@@ -3,11 +3,9 @@
 #include <cstring>
 
 #include "PrintTypeFields.h"
-
-#include "PrintTypePDENT.h"
+#include "PrintTypeLink.h"
 #include "PrintTypeTables.h"
 #include "PrintTypeText.h"
-#include "PrintTypeWindows.h"
 #include "pde/UtilityFunction.h"
 
 VQ_PDE_BEGIN
@@ -99,8 +97,8 @@ bool PTListCtrl::UIEventHandler() {
   if (!list) return false;
   const int n = list->selectedIndex();
   if (n + 1 == UIInt() || n == 0) return PopupControl::UIEventHandler();
-  PrintTypePDENT* panel = PrintTypePanelOf(ctrlParentPanelPtr);
-  PTSetupWindow* window = panel && n >= 1 && n <= 4 ? panel->SetupWindowFor(n + 1) : nullptr;
+  PrintTypeLink* panel = PrintTypeLinkOf(ctrlParentPanelPtr);
+  PopupWinInPanel* window = panel && n >= 1 && n <= 4 ? panel->SetupWindowOf(n + 1) : nullptr;
   if (!window) {
     SelectPrevious();
     return false;
@@ -129,13 +127,11 @@ int PTListCtrl::GetSummaryText(vq::host::SummaryInfo& summary) {
 // ---- Buttons -----------------------------------------------------------------------------------
 
 bool PTSetupButton::UIEventHandler() {
-  PrintTypePDENT* panel = PrintTypePanelOf(ctrlParentPanelPtr);
-  PTListCtrl* list = panel ? panel->getPrintTypeListCtrlPtr() : nullptr;
-  if (!list) return false;
-  list->GetValueFromUI();
-  const int value = list->shownPrintType();
-  if (value == kPrintTypeNone) return true;
-  PTSetupWindow* window = panel->SetupWindowFor(value);
+  PrintTypeLink* panel = PrintTypeLinkOf(ctrlParentPanelPtr);
+  const std::optional<int> shown = panel ? panel->ShownPrintType(true) : std::nullopt;
+  if (!shown) return false;
+  if (*shown == kPrintTypeNone) return true;
+  PopupWinInPanel* window = panel->SetupWindowOf(*shown);
   if (!window) return false;
   window->ActivateWindow();
   return true;
@@ -168,8 +164,7 @@ bool PrintTypeHelpBtn::ReInitializeCtrl(const vq::bundle::Bundle* bundle, ppd_fi
 bool PrintTypeHelpBtn::UIEventHandler() {
   if (page_.empty() || !ctrlParentPanelPtr) return false;
   const vq::bundle::Bundle* bundle = ctrlParentPanelPtr->GetPDEBundleRef();
-  if (PrintTypePDENT* panel = dynamic_cast<PrintTypePDENT*>(ctrlParentPanelPtr))
-    panel->setHelpHandled();
+  if (auto* panel = dynamic_cast<AccountPanel*>(ctrlParentPanelPtr)) panel->setHelpHandled();
   return GotoHelpPage(bundle, page_, "", kHelpBookTitleKey) == kNoErr;
 }
 
@@ -190,16 +185,16 @@ void PTListCtrlExt::CreateControl(vq::ui::Widget* widget, const PopupIniData* in
 }
 
 bool PTListCtrlExt::InitializeCtrl(const vq::bundle::Bundle* bundle, ppd_file_t* ppd) {
-  if (PrintTypePDENT* panel = PrintTypePanelOf(ctrlParentPanelPtr))
-    iniDefault_ = PrintTypePDENT::DefaultDocumentListType(panel->getPDEType());
+  if (PrintTypeLink* panel = PrintTypeLinkOf(ctrlParentPanelPtr))
+    iniDefault_ = DefaultDocumentListType(panel->ProductType());
   return PopupControl::InitializeCtrl(bundle, ppd);
 }
 
 bool PTListCtrlExt::SetControlValueToUI() {
-  PrintTypePDENT* panel = PrintTypePanelOf(ctrlParentPanelPtr);
+  PrintTypeLink* panel = PrintTypeLinkOf(ctrlParentPanelPtr);
   auto* list = popup();
   if (!panel || !list || !HasDataBlocks()) return false;
-  std::int32_t& block = panel->getPrintTypeDocumentListDataBlk();
+  std::int32_t& block = panel->SharedBlocks().documentListType;
   if (!list->isEnabled()) block = 1;
   if (block < 1 || block > list->itemCount()) block = iniDefault_;
   SetControlInt(block);
@@ -208,8 +203,8 @@ bool PTListCtrlExt::SetControlValueToUI() {
 
 void PTListCtrlExt::SetValueFromUIToControl() {
   PopupControl::SetValueFromUIToControl();
-  if (PrintTypePDENT* panel = PrintTypePanelOf(ctrlParentPanelPtr); panel && HasDataBlocks())
-    panel->getPrintTypeDocumentListDataBlk() = ControlInt();
+  if (PrintTypeLink* panel = PrintTypeLinkOf(ctrlParentPanelPtr); panel && HasDataBlocks())
+    panel->SharedBlocks().documentListType = ControlInt();
 }
 
 bool PTListCtrlExt::UIEventHandler() {

@@ -18,8 +18,6 @@
 
 VQ_PDE_BEGIN
 
-class PrintTypePDENT;
-
 // A label showing the localization of its title key; grey while disabled.
 class PTStaticTextEditControl : public StaticTextEditControl {
  public:

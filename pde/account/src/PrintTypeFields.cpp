@@ -2,11 +2,7 @@
 
 #include <algorithm>
 
-#include "CompanionWindows.h"
-#include "PrintTypeControls.h"
-#include "PrintTypePDENT.h"
 #include "PrintTypeText.h"
-#include "PrintTypeWindows.h"
 #include "pde/UtilityFunction.h"
 #include "pde/controls/TextFilters.h"
 #include "secblobenc/secblobenc.h"
@@ -65,8 +61,6 @@ void PTTextEditCtrl::CreateControl(vq::ui::Widget* widget, const TextIniData* in
 bool PTTextEditCtrl::ReInitializeCtrl(const vq::bundle::Bundle*, ppd_file_t*) {
   return InitializeCtrlFormat();
 }
-
-PrintTypePDENT* PTTextEditCtrl::Panel() const { return PrintTypePanelOf(ctrlParentPanelPtr); }
 
 bool PTTextEditCtrl::ToValidate() {
   return ControlPtr && !ControlPtr->isHidden() && ControlPtr->isEnabled();
@@ -129,10 +123,10 @@ int PTTextEditCtrl::GetSummaryText(vq::host::SummaryInfo& summary) {
 // ---- User ID -----------------------------------------------------------------------------------
 
 bool PTUITextEditCtrl::InitializeCtrlFormat() {
-  PrintTypePDENT* panel = Panel();
-  const bool ops = panel && panel->getOPSPDFDriver();
+  PrintTypeLink* panel = Panel();
+  const bool ops = panel && panel->OpsDriver();
   const PTTextRecord record =
-      UserNameRecord(panel ? panel->getPDEType() : 0, ops, ApplicationUsesRomanEncoding());
+      UserNameRecord(panel ? panel->ProductType() : 0, ops, ApplicationUsesRomanEncoding());
   textEditIniDataPtr = record.iniData;
   textEditFilterDataPtr = record.filter;
   emptyMessage_ = record.emptyMessage;
@@ -143,8 +137,8 @@ bool PTUITextEditCtrl::InitializeCtrlFormat() {
 }
 
 int PTUITextEditCtrl::GetStringLength(const char* utf8) {
-  PrintTypePDENT* panel = Panel();
-  return utf8 ? PrinterTextWidth(utf8, panel && panel->getOPSPDFDriver()) : 0;
+  PrintTypeLink* panel = Panel();
+  return utf8 ? PrinterTextWidth(utf8, panel && panel->OpsDriver()) : 0;
 }
 
 bool PTUITextEditCtrl::PreInvalidateData() {
@@ -160,15 +154,15 @@ bool PTUITextEditCtrl::PreInvalidateData() {
 bool PTUITextEditCtrl::InvalidateData() { return PTTextEditCtrl::InvalidateData(); }
 
 bool PTUITextEditCtrl::PreInvalidateDataOnCancel() {
-  PrintTypePDENT* panel = Panel();
+  PrintTypeLink* panel = Panel();
   if (!panel) return true;
-  return !(panel->getPrintTypeUserNameDataBlk().empty() && minimumWidth() > 0);
+  return !(panel->SharedBlocks().userName.empty() && minimumWidth() > 0);
 }
 
 bool PTUITextEditCtrl::SetControlValueToUI() {
-  PrintTypePDENT* panel = Panel();
+  PrintTypeLink* panel = Panel();
   if (!panel || !HasDataBlocks()) return false;
-  const std::string text = panel->getPrintTypeUserNameDataBlk();
+  const std::string text = panel->SharedBlocks().userName;
   SetControlText(text);
   SetUIText(text);
   ctrlDataSize = GetStringLength(text.c_str());
@@ -178,21 +172,21 @@ bool PTUITextEditCtrl::SetControlValueToUI() {
 
 void PTUITextEditCtrl::SetValueFromUIToControl() {
   TextEditCtrl::SetValueFromUIToControl();
-  if (PrintTypePDENT* panel = Panel(); panel && HasDataBlocks())
-    panel->getPrintTypeUserNameDataBlk() = ControlText();
+  if (PrintTypeLink* panel = Panel(); panel && HasDataBlocks())
+    panel->SharedBlocks().userName = ControlText();
 }
 
 std::string PTUITextEditCtrl::SummaryValue() {
-  PrintTypePDENT* panel = Panel();
-  return panel ? panel->getPrintTypeUserNameDataBlk() : ControlText();
+  PrintTypeLink* panel = Panel();
+  return panel ? panel->SharedBlocks().userName : ControlText();
 }
 
 // ---- Document name -----------------------------------------------------------------------------
 
 bool PTDUTextEditCtrl::InitializeCtrlFormat() {
-  PrintTypePDENT* panel = Panel();
-  const bool ops = panel && panel->getOPSPDFDriver();
-  const PTTextRecord record = DocumentNameRecord(panel ? panel->getPDEType() : 0, ops,
+  PrintTypeLink* panel = Panel();
+  const bool ops = panel && panel->OpsDriver();
+  const PTTextRecord record = DocumentNameRecord(panel ? panel->ProductType() : 0, ops,
                                                  ApplicationUsesRomanEncoding(), mailbox_);
   textEditIniDataPtr = record.iniData;
   textEditFilterDataPtr = record.filter;
@@ -203,8 +197,8 @@ bool PTDUTextEditCtrl::InitializeCtrlFormat() {
 }
 
 int PTDUTextEditCtrl::GetStringLength(const char* utf8) {
-  PrintTypePDENT* panel = Panel();
-  return utf8 ? PrinterTextWidth(utf8, panel && panel->getOPSPDFDriver()) : 0;
+  PrintTypeLink* panel = Panel();
+  return utf8 ? PrinterTextWidth(utf8, panel && panel->OpsDriver()) : 0;
 }
 
 bool PTDUTextEditCtrl::InvalidateData() {
@@ -214,9 +208,9 @@ bool PTDUTextEditCtrl::InvalidateData() {
 }
 
 bool PTDUTextEditCtrl::SetControlValueToUI() {
-  PrintTypePDENT* panel = Panel();
+  PrintTypeLink* panel = Panel();
   if (!panel || !HasDataBlocks()) return false;
-  const std::string text = panel->getPrintTypeDocumentNameDataBlk();
+  const std::string text = panel->SharedBlocks().documentName;
   SetControlText(text);
   SetUIText(text);
   ctrlDataSize = GetStringLength(text.c_str());
@@ -226,13 +220,13 @@ bool PTDUTextEditCtrl::SetControlValueToUI() {
 
 void PTDUTextEditCtrl::SetValueFromUIToControl() {
   TextEditCtrl::SetValueFromUIToControl();
-  if (PrintTypePDENT* panel = Panel(); panel && HasDataBlocks())
-    panel->getPrintTypeDocumentNameDataBlk() = ControlText();
+  if (PrintTypeLink* panel = Panel(); panel && HasDataBlocks())
+    panel->SharedBlocks().documentName = ControlText();
 }
 
 std::string PTDUTextEditCtrl::SummaryValue() {
-  PrintTypePDENT* panel = Panel();
-  return panel ? panel->getPrintTypeDocumentNameDataBlk() : ControlText();
+  PrintTypeLink* panel = Panel();
+  return panel ? panel->SharedBlocks().documentName : ControlText();
 }
 
 // ---- Secure-print passcode ---------------------------------------------------------------------
@@ -285,11 +279,9 @@ PTPWTextEditCtrl::PrintCheck PTPWTextEditCtrl::CheckOnPrintCommand() {
     return PrintCheck::kRefused;
   }
   if (width >= minimum_) return PrintCheck::kPass;
-  PrintTypePDENT* panel = Panel();
-  if (panel && panel->IsPPDkeyPassCodeExist() && panel->getPassCodeAboutWndPtr()) {
-    panel->getPassCodeAboutWndPtr()->RunModel();
-    return panel->getJobStatus() == kJobStatusPrint ? PrintCheck::kPass : PrintCheck::kRefused;
-  }
+  PrintTypeLink* panel = Panel();
+  if (std::optional<bool> print = panel ? panel->AskPrintWithShortPasscode() : std::nullopt)
+    return *print ? PrintCheck::kPass : PrintCheck::kRefused;
   ShowErrMsg();
   return PrintCheck::kRefused;
 }

@@ -8,13 +8,12 @@
 #include <string>
 
 #include "PanelKeptControl.h"
+#include "PrintTypeLink.h"
 #include "PrintTypeTables.h"
 #include "pde/controls/TextControls.h"
 #include "pde/namespace.h"
 
 VQ_PDE_BEGIN
-
-class PrintTypePDENT;
 
 // Refuses an edit whose characters fail the filter or whose printer width exceeds the maximum,
 // with "String too long." and a beep.
@@ -54,7 +53,7 @@ class PTTextEditCtrl : public TextEditCtrl {
   const TextEditFilterData* filter() const { return textEditFilterDataPtr; }
 
  protected:
-  PrintTypePDENT* Panel() const;
+  PrintTypeLink* Panel() const { return PrintTypeLinkOf(ctrlParentPanelPtr); }
   // Ends any editing in the window and reads the field.
   void ReadScreen();
   void ShowMessageKey(const char* key);

@@ -62,10 +62,6 @@ std::string PrintTypePDENT::getPDENibFileNamePrintType() const {
   return getPTProductInfoPtr()[static_cast<std::size_t>(pdeType)].nib;
 }
 
-std::int32_t PrintTypePDENT::DefaultDocumentListType(int pdeType) {
-  return pdeType == kPDETypeDefault02 || pdeType == kPDETypeCorvid00 ? 2 : 1;
-}
-
 PTSetupWindow* PrintTypePDENT::SetupWindowFor(int printType) const {
   switch (printType) {
     case kPrintTypeSecure:
@@ -79,6 +75,22 @@ PTSetupWindow* PrintTypePDENT::SetupWindowFor(int printType) const {
     default:
       return nullptr;
   }
+}
+
+PopupWinInPanel* PrintTypePDENT::SetupWindowOf(int printType) const {
+  return SetupWindowFor(printType);
+}
+
+std::optional<int> PrintTypePDENT::ShownPrintType(bool readScreen) {
+  if (!list_) return std::nullopt;
+  if (readScreen) list_->GetValueFromUI();
+  return list_->shownPrintType();
+}
+
+std::optional<bool> PrintTypePDENT::AskPrintWithShortPasscode() {
+  if (!bPPDkeyPassCodeExist || !aboutWnd_) return std::nullopt;
+  aboutWnd_->RunModel();
+  return JobStatus == kJobStatusPrint;
 }
 
 BasePrintPanel* PrintTypePDENT::GetErrMsgPanel() { return errWnd_; }
@@ -130,19 +142,21 @@ void PrintTypePDENT::CreatePanel(vq::ui::Container* view) {
     return raw;
   };
   if (auto l = layout("PrintTypeSamplePrintWindow"))
-    sampleWnd_ =
-        add(std::make_unique<SamplePrintWindow>(std::move(l), kSampleWindowTitle, bIsOPSPDFDriver));
+    sampleWnd_ = add(std::make_unique<SamplePrintWindow>(*this, std::move(l), kSampleWindowTitle,
+                                                         bIsOPSPDFDriver));
   if (auto l = layout("PrintTypeSecurePrintWindow"))
-    secureWnd_ = add(std::make_unique<SecurePrintWindow>(
-        std::move(l), kSecureWindowTitle, ControlIDArray, bIsOPSPDFDriver, bKeywordSupported));
+    secureWnd_ = add(std::make_unique<SecurePrintWindow>(*this, std::move(l), kSecureWindowTitle,
+                                                         ControlIDArray, bIsOPSPDFDriver,
+                                                         bKeywordSupported));
   if (auto l = layout("PrintTypeDelayedPrintWindow"))
-    delayedWnd_ = add(std::make_unique<DelayedPrintWindow>(std::move(l), kDelayedWindowTitle));
+    delayedWnd_ =
+        add(std::make_unique<DelayedPrintWindow>(*this, std::move(l), kDelayedWindowTitle));
   if (auto l = layout("PrintTypeMailBoxPrintWindow"))
-    mailBoxWnd_ = add(
-        std::make_unique<MailBoxPrintWindow>(std::move(l), kMailBoxWindowTitle, ControlIDArray));
+    mailBoxWnd_ = add(std::make_unique<MailBoxPrintWindow>(*this, std::move(l), kMailBoxWindowTitle,
+                                                           ControlIDArray));
   if (auto l = layout("ErrWindow")) errWnd_ = add(std::make_unique<ErrMsgWindow>(std::move(l)));
   if (auto l = layout("PrintTypePopUpWindow"))
-    aboutWnd_ = add(std::make_unique<AboutWindow>(std::move(l)));
+    aboutWnd_ = add(std::make_unique<AboutWindow>(*this, std::move(l)));
 
   // One string table for the panel, its windows and every control.
   ShareLocalizationTable();

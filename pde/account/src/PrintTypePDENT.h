@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "AccountPanel.h"
+#include "PrintTypeLink.h"
 
 VQ_PDE_BEGIN
 
@@ -25,14 +26,7 @@ class ErrMsgWindow;
 class AboutWindow;
 class PTSetupWindow;
 
-// The values the setup windows share, written by the panel.
-struct PrintTypeSharedBlocks {
-  std::int32_t documentListType = 1;  // 1 the document's own name, 2 the entered name
-  std::string documentName;           // at most 255 bytes of UTF-8
-  std::string userName;               // at most 255 bytes of UTF-8
-};
-
-class PrintTypePDENT : public AccountPanel {
+class PrintTypePDENT : public AccountPanel, public PrintTypeLink {
  public:
   PrintTypePDENT(vq::host::PDECallback* host, std::shared_ptr<const vq::bundle::Bundle> bundle);
   ~PrintTypePDENT() override;
@@ -76,9 +70,16 @@ class PrintTypePDENT : public AccountPanel {
   bool cdfSupported() const { return cdfSupported_; }
   const std::vector<vq::ui::Widget*>& encryptList() const { return ControlIDArray; }
 
-  // The document-name type a product starts with: 2 (entered name) for "Default02" and
-  // "Corvid00", else 1.
-  static std::int32_t DefaultDocumentListType(int pdeType);
+  // PrintTypeLink: what the windows and their controls use.
+  int ProductType() const override { return pdeType; }
+  bool OpsDriver() const override { return bIsOPSPDFDriver; }
+  PrintTypeSharedBlocks& SharedBlocks() override { return blocks_; }
+  std::optional<int> ShownPrintType(bool readScreen) override;
+  PopupWinInPanel* SetupWindowOf(int printType) const override;
+  DelayedPrintWindow* DelayedWindow() const override { return delayedWnd_; }
+  BaseControl* PanelControl(const ControlID* id) override { return GetPanelControl(id); }
+  void SetJobStatus(int status) override { JobStatus = status; }
+  std::optional<bool> AskPrintWithShortPasscode() override;
 
  protected:
   int ProductCount() const override;
@@ -107,11 +108,5 @@ class PrintTypePDENT : public AccountPanel {
   ErrMsgWindow* errWnd_ = nullptr;
   AboutWindow* aboutWnd_ = nullptr;
 };
-
-// The Print Type panel a control or window belongs to: the panel itself or the parent of the
-// setup window; null for anything else.
-inline PrintTypePDENT* PrintTypePanelOf(BasePrintPanel* panel) {
-  return EnclosingPanel<PrintTypePDENT>(panel);
-}
 
 VQ_PDE_END

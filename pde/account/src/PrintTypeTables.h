@@ -3,6 +3,7 @@
 // storage restriction tables. Controls keep pointers into these tables, so they are globals.
 #pragma once
 
+#include <cstdint>
 #include <span>
 
 #include "pde/controls/Descriptors.h"
@@ -72,6 +73,11 @@ inline constexpr int kPDETypeCorvid00 = 4;
 
 std::span<const PTProductInfoRow> getPTProductInfoPtr();
 int getPTProductInfoCont();
+// The document-name type a product starts with: 2 (entered name) for "Default02" and
+// "Corvid00", else 1.
+constexpr std::int32_t DefaultDocumentListType(int pdeType) {
+  return pdeType == kPDETypeDefault02 || pdeType == kPDETypeCorvid00 ? 2 : 1;
+}
 
 // ---- Ticket and reference keys ------------------------------------------------------------------
 

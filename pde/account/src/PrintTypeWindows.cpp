@@ -3,7 +3,6 @@
 #include "ClockControl.h"
 #include "PrintTypeControls.h"
 #include "PrintTypeFields.h"
-#include "PrintTypePDENT.h"
 #include "PrintTypeTables.h"
 
 VQ_PDE_BEGIN
@@ -12,21 +11,11 @@ namespace {
 
 using vq::prefs::Domain;
 
-// The print type list shows this print type (1-based) on screen.
-int ShownPrintType(PrintTypePDENT* panel) {
-  PTListCtrl* list = panel ? panel->getPrintTypeListCtrlPtr() : nullptr;
-  return list ? list->shownPrintType() : 0;
-}
-
 }  // namespace
 
-PTSetupWindow::PTSetupWindow(std::unique_ptr<vq::ui::Container> layout, const char* titleKey,
-                             int printType)
-    : PopupWinInPanel(std::move(layout), titleKey), printType_(printType) {}
-
-PrintTypePDENT* PTSetupWindow::Panel() const {
-  return PrintTypePanelOf(const_cast<PTSetupWindow*>(this));
-}
+PTSetupWindow::PTSetupWindow(PrintTypeLink& link, std::unique_ptr<vq::ui::Container> layout,
+                             const char* titleKey, int printType)
+    : PopupWinInPanel(std::move(layout), titleKey), link_(link), printType_(printType) {}
 
 vq::ui::Widget* PTSetupWindow::Find(int tag) const {
   return window() ? window()->findByTag(tag) : nullptr;
@@ -105,10 +94,8 @@ bool PTSetupWindow::OnOK() {
     if (!control->InvalidateData()) return false;
   }
   SetValueFromUIToControl();
-  PrintTypePDENT* panel = Panel();
-  if (ShownPrintType(panel) == kPrintTypeDelayed)
-    if (DelayedPrintWindow* delayed = panel->getDelayedPrintWndPtr())
-      delayed->setOKButtonStatus(true);
+  if (ShownPrintType() == kPrintTypeDelayed)
+    if (DelayedPrintWindow* delayed = link_.DelayedWindow()) delayed->setOKButtonStatus(true);
   DeactivateWindow(vq::ui::ModalResult::OK);
   return true;
 }
@@ -121,14 +108,13 @@ void PTSetupWindow::OnCancel() {
       break;
     }
   }
-  PrintTypePDENT* panel = Panel();
-  if (ShownPrintType(panel) == kPrintTypeDelayed) {
-    DelayedPrintWindow* delayed = panel->getDelayedPrintWndPtr();
+  if (ShownPrintType() == kPrintTypeDelayed) {
+    DelayedPrintWindow* delayed = link_.DelayedWindow();
     if (!delayed || !delayed->getOKButtonStatus()) usable = false;
   }
-  if (!usable && panel) {
+  if (!usable) {
     for (const ControlID* id : setupWndCancelBtnDefaultArrays) {
-      if (BaseControl* control = panel->GetPanelControl(id)) {
+      if (BaseControl* control = link_.PanelControl(id)) {
         control->SetDefaultValueToUI();
         control->SimulationUIEventHandler();
       }
@@ -138,7 +124,7 @@ void PTSetupWindow::OnCancel() {
 }
 
 int PTSetupWindow::GetSummaryText(vq::host::SummaryInfo& summary) {
-  if (ShownPrintType(Panel()) != printType_) return 0;
+  if (ShownPrintType() != printType_) return 0;
   for (auto& control : fCtrlGroupArray) control->GetSummaryText(summary);
   return 0;
 }
@@ -175,9 +161,9 @@ bool PTSetupWindow::SetValueToTicket(vq::host::PrintSettings* settings, bool loc
 
 // ---- The four windows --------------------------------------------------------------------------
 
-SamplePrintWindow::SamplePrintWindow(std::unique_ptr<vq::ui::Container> layout,
+SamplePrintWindow::SamplePrintWindow(PrintTypeLink& link, std::unique_ptr<vq::ui::Container> layout,
                                      const char* titleKey, bool opsDriver)
-    : PTSetupWindow(std::move(layout), titleKey, kPrintTypeSample), ops_(opsDriver) {
+    : PTSetupWindow(link, std::move(layout), titleKey, kPrintTypeSample), ops_(opsDriver) {
   AddLabel(SampleUserNameLabelTag, "Print Type User Name Text");
   auto user = std::make_unique<PTUITextEditCtrl>();
   user->CreateControl(Find(SampleUserNameTag), UserNameRecord(0, false, false).iniData,
@@ -192,11 +178,11 @@ SamplePrintWindow::SamplePrintWindow(std::unique_ptr<vq::ui::Container> layout,
   AddButtons(1);
 }
 
-SecurePrintWindow::SecurePrintWindow(std::unique_ptr<vq::ui::Container> layout,
+SecurePrintWindow::SecurePrintWindow(PrintTypeLink& link, std::unique_ptr<vq::ui::Container> layout,
                                      const char* titleKey,
                                      std::vector<vq::ui::Widget*>& encryptList, bool opsDriver,
                                      bool keywordSupported)
-    : PTSetupWindow(std::move(layout), titleKey, kPrintTypeSecure), ops_(opsDriver) {
+    : PTSetupWindow(link, std::move(layout), titleKey, kPrintTypeSecure), ops_(opsDriver) {
   if (keywordSupported && opsDriver) {
     // This product has no user ID in the secure window in OPS PDF driver mode.
     for (int tag : {SecureUserNameLabelTag, SecureUserNameTag})
@@ -231,9 +217,10 @@ SecurePrintWindow::SecurePrintWindow(std::unique_ptr<vq::ui::Container> layout,
   if (opsDriver && passcode_) encryptList.push_back(passcode_->GetControlPtr());
 }
 
-DelayedPrintWindow::DelayedPrintWindow(std::unique_ptr<vq::ui::Container> layout,
+DelayedPrintWindow::DelayedPrintWindow(PrintTypeLink& link,
+                                       std::unique_ptr<vq::ui::Container> layout,
                                        const char* titleKey)
-    : PTSetupWindow(std::move(layout), titleKey, kPrintTypeDelayed) {
+    : PTSetupWindow(link, std::move(layout), titleKey, kPrintTypeDelayed) {
   auto clock = std::make_unique<ClockControl>();
   clock->CreateControl(Find(DelayClockTag), nullptr, &delayprintAccessInfo, Domain::CurrentUser,
                        "Start Print Time");
@@ -246,10 +233,11 @@ DelayedPrintWindow::DelayedPrintWindow(std::unique_ptr<vq::ui::Container> layout
   AddButtons(3);
 }
 
-MailBoxPrintWindow::MailBoxPrintWindow(std::unique_ptr<vq::ui::Container> layout,
+MailBoxPrintWindow::MailBoxPrintWindow(PrintTypeLink& link,
+                                       std::unique_ptr<vq::ui::Container> layout,
                                        const char* titleKey,
                                        std::vector<vq::ui::Widget*>& encryptList)
-    : PTSetupWindow(std::move(layout), titleKey, kPrintTypeMailBox) {
+    : PTSetupWindow(link, std::move(layout), titleKey, kPrintTypeMailBox) {
   AddLabel(MBNNumberLabelTag, "MailBox Number Text");
   AddLabel(MBNPasswordLabelTag, "MBN Password Text");
   auto number = std::make_unique<PTMBNTextEditCtrl>();

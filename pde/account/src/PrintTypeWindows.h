@@ -8,12 +8,12 @@
 #include <memory>
 #include <vector>
 
+#include "PrintTypeLink.h"
 #include "pde/controls/BasePrintPanel.h"
 #include "pde/namespace.h"
 
 VQ_PDE_BEGIN
 
-class PrintTypePDENT;
 class PTListCtrlExt;
 class PTUITextEditCtrl;
 class PTDUTextEditCtrl;
@@ -25,8 +25,9 @@ class ClockControl;
 
 class PTSetupWindow : public PopupWinInPanel {
  public:
-  // `windowIndex` numbers the window's button tags (1 sample, 2 secure, 3 delayed, 4 mailbox).
-  PTSetupWindow(std::unique_ptr<vq::ui::Container> layout, const char* titleKey, int printType);
+  // `link` is the panel the window belongs to.
+  PTSetupWindow(PrintTypeLink& link, std::unique_ptr<vq::ui::Container> layout,
+                const char* titleKey, int printType);
 
   vq::ui::ModalResult ActivateWindow() override;
   virtual void InitializePaneConstrains();
@@ -46,7 +47,6 @@ class PTSetupWindow : public PopupWinInPanel {
   PTDUTextEditCtrl* documentName() const { return docName_; }
 
  protected:
-  PrintTypePDENT* Panel() const;
   template <class T>
   T* Add(std::unique_ptr<T> control);
   void AddLabel(int tag, const char* titleKey);
@@ -59,9 +59,14 @@ class PTSetupWindow : public PopupWinInPanel {
     bool mailbox;
   };
   void AddDocumentControls(const DocumentFields& spec);
+  // `windowIndex` numbers the window's button tags (1 sample, 2 secure, 3 delayed, 4 mailbox).
   void AddButtons(int windowIndex);
   vq::ui::Widget* Find(int tag) const;
 
+  // The print type the panel's list shows on screen, 0 without it.
+  int ShownPrintType() const { return link_.ShownPrintType(false).value_or(0); }
+
+  PrintTypeLink& link_;
   int printType_;
   PTListCtrlExt* docList_ = nullptr;
   PTDUTextEditCtrl* docName_ = nullptr;
@@ -69,8 +74,8 @@ class PTSetupWindow : public PopupWinInPanel {
 
 class SamplePrintWindow : public PTSetupWindow {
  public:
-  SamplePrintWindow(std::unique_ptr<vq::ui::Container> layout, const char* titleKey,
-                    bool opsDriver);
+  SamplePrintWindow(PrintTypeLink& link, std::unique_ptr<vq::ui::Container> layout,
+                    const char* titleKey, bool opsDriver);
   bool getOPSPDFDriver() const { return ops_; }
   PTUITextEditCtrl* userName() const { return userName_; }
 
@@ -83,8 +88,8 @@ class SecurePrintWindow : public PTSetupWindow {
  public:
   // In OPS PDF driver mode the passcode joins `encryptList`; for "Default04" products in that
   // mode the window has no user ID field.
-  SecurePrintWindow(std::unique_ptr<vq::ui::Container> layout, const char* titleKey,
-                    std::vector<vq::ui::Widget*>& encryptList, bool opsDriver,
+  SecurePrintWindow(PrintTypeLink& link, std::unique_ptr<vq::ui::Container> layout,
+                    const char* titleKey, std::vector<vq::ui::Widget*>& encryptList, bool opsDriver,
                     bool keywordSupported);
   PTPWTextEditCtrl* getSecurePasscodePtr() const { return passcode_; }
   PTPWStaticTextEditControl* passcodeLabel() const { return passcodeLabel_; }
@@ -100,7 +105,8 @@ class SecurePrintWindow : public PTSetupWindow {
 
 class DelayedPrintWindow : public PTSetupWindow {
  public:
-  DelayedPrintWindow(std::unique_ptr<vq::ui::Container> layout, const char* titleKey);
+  DelayedPrintWindow(PrintTypeLink& link, std::unique_ptr<vq::ui::Container> layout,
+                     const char* titleKey);
   void setOKButtonStatus(bool clicked) { bOKButtonIsClicked = clicked; }
   bool getOKButtonStatus() const { return bOKButtonIsClicked; }
   ClockControl* clock() const { return clock_; }
@@ -113,8 +119,8 @@ class DelayedPrintWindow : public PTSetupWindow {
 class MailBoxPrintWindow : public PTSetupWindow {
  public:
   // The mailbox passcode always joins `encryptList`.
-  MailBoxPrintWindow(std::unique_ptr<vq::ui::Container> layout, const char* titleKey,
-                     std::vector<vq::ui::Widget*>& encryptList);
+  MailBoxPrintWindow(PrintTypeLink& link, std::unique_ptr<vq::ui::Container> layout,
+                     const char* titleKey, std::vector<vq::ui::Widget*>& encryptList);
   PTMBNTextEditCtrl* mailboxNumber() const { return number_; }
   PTMBNTextEditCtrlExt* mailboxPasscode() const { return passcode_; }
 
