@@ -15,10 +15,14 @@
 #include <map>
 #include <utility>
 
+#include "vq/fdio.h"
+
 namespace vq::dialog {
 namespace {
 
 namespace fs = std::filesystem;
+using vq::fdio::UniqueFd;
+using vq::fdio::WriteAll;
 
 // A private folder for one filter run (its TMPDIR), removed with everything the filter left.
 class ScratchFolder {
@@ -40,37 +44,12 @@ class ScratchFolder {
   std::string path_;
 };
 
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd = -1) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
-  int release() { return std::exchange(fd_, -1); }
-
- private:
-  int fd_;
-};
-
 std::string ReadFile(const std::string& path, std::size_t limit) {
   std::ifstream in(path, std::ios::binary);
   std::string text(limit, '\0');
   in.read(text.data(), static_cast<std::streamsize>(limit));
   text.resize(static_cast<std::size_t>(in.gcount()));
   return text;
-}
-
-bool WriteAll(int fd, std::string_view data) {
-  while (!data.empty()) {
-    const ssize_t n = ::write(fd, data.data(), data.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
 }
 
 // The filter's reason for failing: its last "ERROR:" line, else its last line.
@@ -113,9 +92,9 @@ std::vector<std::string> FilterEnvironment(const FilterJob& job, const std::stri
 // before it reads could leave the dialog blocked on. Never 0 to 2 nor kOptionsDescriptor itself,
 // so that the child's dup2 always makes a descriptor that survives exec.
 int OptionsDescriptor(const std::string& text, std::string& error) {
-  FileDescriptor memory(::memfd_create("velmora-job-options", MFD_CLOEXEC));
-  FileDescriptor fd(
-      memory.get() < 0 ? -1 : ::fcntl(memory.get(), F_DUPFD_CLOEXEC, kOptionsDescriptor + 1));
+  UniqueFd memory(::memfd_create("velmora-job-options", MFD_CLOEXEC));
+  UniqueFd fd(memory.get() < 0 ? -1
+                               : ::fcntl(memory.get(), F_DUPFD_CLOEXEC, kOptionsDescriptor + 1));
   const bool ok = fd.get() >= 0 && WriteAll(fd.get(), text) && ::lseek(fd.get(), 0, SEEK_SET) == 0;
   if (!ok) {
     error = std::string("cannot hand the options to the filter: ") + std::strerror(errno);
@@ -145,7 +124,7 @@ bool RunFilter(const FilterJob& job, const std::string& document, int out, std::
   }
   // The options, the passcode among them, reach the filter through a descriptor of its own: on
   // its command line every user could read them in /proc.
-  FileDescriptor optionsFd(OptionsDescriptor(EncodeFilterOptions(options), error));
+  UniqueFd optionsFd(OptionsDescriptor(EncodeFilterOptions(options), error));
   if (optionsFd.get() < 0) return false;
   std::vector<std::string> args = {job.queue, "1", job.user, job.title, copies, "", document};
   std::vector<std::string> env = FilterEnvironment(job, tmp.path(), contentType);
@@ -229,7 +208,7 @@ bool WriteJobStream(const FilterJob& job, const std::string& output, std::string
   }
   // A file of our own beside the chosen one, renamed over it once the stream is complete.
   std::string temp = output + ".XXXXXX";
-  FileDescriptor fd(::mkostemp(temp.data(), O_CLOEXEC));
+  UniqueFd fd(::mkostemp(temp.data(), O_CLOEXEC));
   if (fd.get() < 0) {
     error = "cannot write in the folder of \"" + output + "\": " + std::strerror(errno);
     return false;

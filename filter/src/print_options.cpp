@@ -29,9 +29,6 @@ std::string DecodedOption(const ReadContext& ctx, const char* key) {
   return vq::joboptions::DecodeTicketText(std::string_view(value).substr(0, 1023));
 }
 
-// Passwords decrypted from storage are at most 239 bytes: a ciphertext of at most 240 bytes.
-constexpr std::size_t kMaxStoredPassword = 239;
-
 using PT = PrintTypeBlock;
 using JBA = JBABlock;
 using FB = FeaturesBlock;
@@ -245,7 +242,7 @@ void GetTicketPasswordStringConvertedToEncryption(const ReadContext& ctx, const 
   if (value == nullptr || *value == '\0') return;
   const std::string stored(std::string_view(value).substr(0, 1023));
   std::optional<std::string> plain = secblobenc::StorageDecryptText(stored, ctx.config->seeds);
-  if (!plain || plain->size() > kMaxStoredPassword) {
+  if (!plain || plain->size() > vq::joboptions::kMaxStoredPasswordBytes) {
     if (plain) OPENSSL_cleanse(plain->data(), plain->size());
     return;
   }

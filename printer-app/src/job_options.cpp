@@ -13,7 +13,7 @@ namespace {
 // Longest values the filter's fields take whole; longer ones would be cut in the stream.
 constexpr std::size_t kMaxAccountId = 32;
 constexpr std::size_t kMaxAccountingUserId = 252;
-constexpr std::size_t kMaxPassword = 239;
+constexpr std::size_t kMaxPassword = vq::joboptions::kMaxStoredPasswordBytes;
 constexpr std::size_t kMaxPasscodeDigits = 12;
 
 struct FinishingRow {
@@ -217,9 +217,7 @@ class Mapper {
     return true;
   }
 
-  std::string Ticket(std::string_view key) {
-    return vq::joboptions::FullKey(key);
-  }
+  std::string Ticket(std::string_view key) { return vq::joboptions::FullKey(key); }
 
   bool StoredPassword(const SecretString& secret, std::string_view key, std::string_view what) {
     if (secret.empty()) return true;

@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <ifaddrs.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <thread>
 
 #include "support.h"
 #include "vq/bundle.h"
+#include "vq/fdio.h"
 #include "vq/host/host_services.h"
 #include "vq/host/print_session.h"
 #include "vq/host/print_settings.h"
@@ -218,6 +222,34 @@ TEST(LinuxHostServices, RegistryPathAndUnsafePages) {
     EXPECT_EQ(host.OpenHelpPage({"Book", "/nonexistent", page, ""}), -50) << page;
   }
   EXPECT_EQ(&vq::host::CurrentHost(), &vq::host::CurrentHost());
+}
+
+TEST(Fdio, WriteAllGoesOnAfterShortWritesAndReportsAFailedOne) {
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  vq::fdio::UniqueFd readEnd(fds[0]), writeEnd(fds[1]);
+  // Far more than a pipe holds, so the writer sees short writes while the reader drains it.
+  const std::string data(1 << 20, 'x');
+  std::string got;
+  std::thread reader([&] {
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(readEnd.get(), buffer, sizeof buffer)) > 0;) got.append(buffer, n);
+  });
+  EXPECT_TRUE(vq::fdio::WriteAll(writeEnd.get(), data));
+  writeEnd.reset();
+  reader.join();
+  EXPECT_EQ(got, data);
+
+  // No reader left: the write fails (EPIPE) and says so.
+  ASSERT_EQ(::pipe(fds), 0);
+  vq::fdio::UniqueFd closedRead(fds[0]), orphan(fds[1]);
+  closedRead.reset();
+  struct sigaction ignore {
+  }, previous{};
+  ignore.sa_handler = SIG_IGN;
+  ::sigaction(SIGPIPE, &ignore, &previous);
+  EXPECT_FALSE(vq::fdio::WriteAll(orphan.get(), "lost"));
+  ::sigaction(SIGPIPE, &previous, nullptr);
 }
 
 }  // namespace

@@ -15,11 +15,15 @@
 #include <utility>
 #include <vector>
 
+#include "vq/fdio.h"
 #include "vq/userdirs/userdirs.h"
 
 namespace vq::prefs {
 
 namespace {
+
+using Fd = vq::fdio::UniqueFd;
+using vq::fdio::WriteAll;
 
 constexpr const char* kHeader = "# velmora pdfdriver preferences: key=value, escaped";
 
@@ -94,30 +98,6 @@ bool ParseLine(const std::string& line, std::string& key, std::string& value) {
 std::string Errno(const std::string& what, const std::string& path) {
   return what + " " + path + ": " + std::strerror(errno);
 }
-
-// An open file descriptor, closed on scope exit.
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  Fd(Fd&& other) noexcept : fd_(other.release()) {}
-  Fd& operator=(Fd&& other) noexcept {
-    if (this != &other) {
-      if (fd_ >= 0) ::close(fd_);
-      fd_ = other.release();
-    }
-    return *this;
-  }
-  int get() const { return fd_; }
-  int release() { return std::exchange(fd_, -1); }
-
- private:
-  int fd_;
-};
 
 // Holds flock() on the lock file beside the preference file; the preference file itself is
 // replaced by rename, so it cannot carry the lock.
@@ -296,21 +276,6 @@ bool MakeFolders(const std::filesystem::path& dir, mode_t mode, gid_t group, std
     error = Errno("cannot set the group and mode of folder", dir.string());
     ::rmdir(dir.c_str());
     return false;
-  }
-  return true;
-}
-
-bool WriteAll(int fd, const std::string& data) {
-  const char* p = data.data();
-  std::size_t left = data.size();
-  while (left > 0) {
-    ssize_t n = ::write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    p += n;
-    left -= static_cast<std::size_t>(n);
   }
   return true;
 }

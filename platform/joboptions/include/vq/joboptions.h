@@ -5,6 +5,7 @@
 // their keys and lists from it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -19,6 +20,10 @@
 namespace vq::joboptions {
 
 inline constexpr const char* kTicketKeyPrefix = VQ_JOB_OPTION_PREFIX;
+
+// The longest password the filter takes from a storage-encrypted value (a ciphertext of at most
+// 240 bytes decrypts to at most 239), and so the longest the printer application accepts.
+inline constexpr std::size_t kMaxStoredPasswordBytes = 239;
 
 // How a value is written.
 enum class ValueForm : std::uint8_t {
