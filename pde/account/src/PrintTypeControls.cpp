@@ -14,6 +14,21 @@ namespace {
 
 PopupWinInPanel* WindowOf(BasePrintPanel* panel) { return dynamic_cast<PopupWinInPanel*>(panel); }
 
+// The summary line of the item `list` shows, titled with the localization of `key`: the item's
+// localization, or its key where the string table has none. Nothing while no item is shown.
+template <class Localize>
+void AddShownItem(vq::ui::PopUp* list, const char* key, Localize localize,
+                  vq::host::SummaryInfo& summary) {
+  if (!list || !key) return;
+  const int index = list->selectedIndex();
+  if (index < 0 || index >= list->itemCount()) return;
+  const std::string title = localize(key);
+  std::string value = localize(list->itemObject(index).c_str());
+  if (value == vq::bundle::kNoTranslation) value = list->itemObject(index);
+  summary.entries[title] = value;
+  summary.order.push_back(title);
+}
+
 }  // namespace
 
 // ---- Labels ------------------------------------------------------------------------------------
@@ -112,15 +127,9 @@ bool PTListCtrl::ToGetSummaryText() {
 }
 
 int PTListCtrl::GetSummaryText(vq::host::SummaryInfo& summary) {
-  auto* list = popup();
-  if (!list || !summaryKey_ || !ToGetSummaryText()) return 0;
-  const int index = list->selectedIndex();
-  if (index < 0 || index >= list->itemCount()) return 0;
-  const std::string key = Localized(summaryKey_);
-  std::string value = Localized(list->itemObject(index).c_str());
-  if (value == vq::bundle::kNoTranslation) value = list->itemObject(index);
-  summary.entries[key] = value;
-  summary.order.push_back(key);
+  if (popup() && summaryKey_ && ToGetSummaryText())
+    AddShownItem(
+        popup(), summaryKey_, [this](const char* key) { return Localized(key); }, summary);
   return 0;
 }
 
@@ -223,15 +232,8 @@ bool PTListCtrlExt::UIEventHandler() {
 }
 
 int PTListCtrlExt::GetSummaryText(vq::host::SummaryInfo& summary) {
-  auto* list = popup();
-  if (!list || !summaryKey_) return 0;
-  const int index = list->selectedIndex();
-  if (index < 0 || index >= list->itemCount()) return 0;
-  const std::string key = Localized(summaryKey_);
-  std::string value = Localized(list->itemObject(index).c_str());
-  if (value == vq::bundle::kNoTranslation) value = list->itemObject(index);
-  summary.entries[key] = value;
-  summary.order.push_back(key);
+  AddShownItem(
+      popup(), summaryKey_, [this](const char* key) { return Localized(key); }, summary);
   return 0;
 }
 

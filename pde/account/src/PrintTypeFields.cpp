@@ -120,25 +120,57 @@ int PTTextEditCtrl::GetSummaryText(vq::host::SummaryInfo& summary) {
   return 0;
 }
 
-// ---- User ID -----------------------------------------------------------------------------------
+// ---- Shared texts ------------------------------------------------------------------------------
 
-bool PTUITextEditCtrl::InitializeCtrlFormat() {
+std::string* PTSharedTextCtrl::Block() const {
+  PrintTypeLink* panel = Panel();
+  return panel ? &(panel->SharedBlocks().*block_) : nullptr;
+}
+
+bool PTSharedTextCtrl::InitializeCtrlFormat() {
   PrintTypeLink* panel = Panel();
   const bool ops = panel && panel->OpsDriver();
   const PTTextRecord record =
-      UserNameRecord(panel ? panel->ProductType() : 0, ops, ApplicationUsesRomanEncoding());
+      Record(panel ? panel->ProductType() : 0, ops, ApplicationUsesRomanEncoding());
   textEditIniDataPtr = record.iniData;
   textEditFilterDataPtr = record.filter;
-  emptyMessage_ = record.emptyMessage;
+  if (record.emptyMessage) emptyMessage_ = record.emptyMessage;
   if (auto* f = field())
     f->setFormatter(std::make_unique<PTTextEditFormatter>(
         record.filter, record.iniData->maximumWidth, ops, &f->toolkit()));
   return true;
 }
 
-int PTUITextEditCtrl::GetStringLength(const char* utf8) {
+int PTSharedTextCtrl::GetStringLength(const char* utf8) {
   PrintTypeLink* panel = Panel();
   return utf8 ? PrinterTextWidth(utf8, panel && panel->OpsDriver()) : 0;
+}
+
+bool PTSharedTextCtrl::SetControlValueToUI() {
+  std::string* block = Block();
+  if (!block || !HasDataBlocks()) return false;
+  const std::string text = *block;
+  SetControlText(text);
+  SetUIText(text);
+  ctrlDataSize = GetStringLength(text.c_str());
+  if (auto* f = field()) f->setText(ControlText());
+  return true;
+}
+
+void PTSharedTextCtrl::SetValueFromUIToControl() {
+  TextEditCtrl::SetValueFromUIToControl();
+  if (std::string* block = Block(); block && HasDataBlocks()) *block = ControlText();
+}
+
+std::string PTSharedTextCtrl::SummaryValue() {
+  std::string* block = Block();
+  return block ? *block : ControlText();
+}
+
+// ---- User ID -----------------------------------------------------------------------------------
+
+PTTextRecord PTUITextEditCtrl::Record(int pdeType, bool opsDriver, bool romanApplication) const {
+  return UserNameRecord(pdeType, opsDriver, romanApplication);
 }
 
 bool PTUITextEditCtrl::PreInvalidateData() {
@@ -154,79 +186,21 @@ bool PTUITextEditCtrl::PreInvalidateData() {
 bool PTUITextEditCtrl::InvalidateData() { return PTTextEditCtrl::InvalidateData(); }
 
 bool PTUITextEditCtrl::PreInvalidateDataOnCancel() {
-  PrintTypeLink* panel = Panel();
-  if (!panel) return true;
-  return !(panel->SharedBlocks().userName.empty() && minimumWidth() > 0);
-}
-
-bool PTUITextEditCtrl::SetControlValueToUI() {
-  PrintTypeLink* panel = Panel();
-  if (!panel || !HasDataBlocks()) return false;
-  const std::string text = panel->SharedBlocks().userName;
-  SetControlText(text);
-  SetUIText(text);
-  ctrlDataSize = GetStringLength(text.c_str());
-  if (auto* f = field()) f->setText(ControlText());
-  return true;
-}
-
-void PTUITextEditCtrl::SetValueFromUIToControl() {
-  TextEditCtrl::SetValueFromUIToControl();
-  if (PrintTypeLink* panel = Panel(); panel && HasDataBlocks())
-    panel->SharedBlocks().userName = ControlText();
-}
-
-std::string PTUITextEditCtrl::SummaryValue() {
-  PrintTypeLink* panel = Panel();
-  return panel ? panel->SharedBlocks().userName : ControlText();
+  std::string* block = Block();
+  if (!block) return true;
+  return !(block->empty() && minimumWidth() > 0);
 }
 
 // ---- Document name -----------------------------------------------------------------------------
 
-bool PTDUTextEditCtrl::InitializeCtrlFormat() {
-  PrintTypeLink* panel = Panel();
-  const bool ops = panel && panel->OpsDriver();
-  const PTTextRecord record = DocumentNameRecord(panel ? panel->ProductType() : 0, ops,
-                                                 ApplicationUsesRomanEncoding(), mailbox_);
-  textEditIniDataPtr = record.iniData;
-  textEditFilterDataPtr = record.filter;
-  if (auto* f = field())
-    f->setFormatter(std::make_unique<PTTextEditFormatter>(
-        record.filter, record.iniData->maximumWidth, ops, &f->toolkit()));
-  return true;
-}
-
-int PTDUTextEditCtrl::GetStringLength(const char* utf8) {
-  PrintTypeLink* panel = Panel();
-  return utf8 ? PrinterTextWidth(utf8, panel && panel->OpsDriver()) : 0;
+PTTextRecord PTDUTextEditCtrl::Record(int pdeType, bool opsDriver, bool romanApplication) const {
+  return DocumentNameRecord(pdeType, opsDriver, romanApplication, mailbox_);
 }
 
 bool PTDUTextEditCtrl::InvalidateData() {
   if (!ToValidate()) return true;
   ReadScreen();
   return Validate(true);
-}
-
-bool PTDUTextEditCtrl::SetControlValueToUI() {
-  PrintTypeLink* panel = Panel();
-  if (!panel || !HasDataBlocks()) return false;
-  const std::string text = panel->SharedBlocks().documentName;
-  SetControlText(text);
-  SetUIText(text);
-  ctrlDataSize = GetStringLength(text.c_str());
-  if (auto* f = field()) f->setText(ControlText());
-  return true;
-}
-
-void PTDUTextEditCtrl::SetValueFromUIToControl() {
-  TextEditCtrl::SetValueFromUIToControl();
-  if (PrintTypeLink* panel = Panel(); panel && HasDataBlocks())
-    panel->SharedBlocks().documentName = ControlText();
-}
-
-std::string PTDUTextEditCtrl::SummaryValue() {
-  PrintTypeLink* panel = Panel();
-  return panel ? panel->SharedBlocks().documentName : ControlText();
 }
 
 // ---- Secure-print passcode ---------------------------------------------------------------------

@@ -62,20 +62,38 @@ class PTTextEditCtrl : public TextEditCtrl {
   const char* summaryKey_ = nullptr;
 };
 
-// The user ID, kept in the panel's user-name block.
-class PTUITextEditCtrl : public PanelKeptControl<PTTextEditCtrl> {
+// A text the setup windows share, kept in one of the panel's blocks (`block`) and measured as the
+// printer counts; its records follow the panel's product.
+class PTSharedTextCtrl : public PanelKeptControl<PTTextEditCtrl> {
  public:
+  explicit PTSharedTextCtrl(std::string PrintTypeSharedBlocks::*block) : block_(block) {}
   bool InitializeCtrlFormat() override;
   int GetStringLength(const char* utf8) override;
-  bool PreInvalidateData() override;
-  bool InvalidateData() override;
-  bool PreInvalidateDataOnCancel() override;
   bool SetControlValueToUI() override;
   void SetValueFromUIToControl() override;
 
  protected:
+  // The field's records for a product.
+  virtual PTTextRecord Record(int pdeType, bool opsDriver, bool romanApplication) const = 0;
   std::string SummaryValue() override;
+  // The panel's block of this text; null without the panel.
+  std::string* Block() const;
   const char* emptyMessage_ = "Message42";
+
+ private:
+  std::string PrintTypeSharedBlocks::*block_;
+};
+
+// The user ID, kept in the panel's user-name block.
+class PTUITextEditCtrl : public PTSharedTextCtrl {
+ public:
+  PTUITextEditCtrl() : PTSharedTextCtrl(&PrintTypeSharedBlocks::userName) {}
+  bool PreInvalidateData() override;
+  bool InvalidateData() override;
+  bool PreInvalidateDataOnCancel() override;
+
+ protected:
+  PTTextRecord Record(int pdeType, bool opsDriver, bool romanApplication) const override;
 };
 
 // The secure window's user ID of "Default04" products. It takes the user ID's records in its
@@ -84,17 +102,14 @@ class KPTWNDLOGINTECTRL : public PTUITextEditCtrl {};
 
 // The document name, kept in the panel's document-name block; `mailbox` picks the mailbox
 // window's messages.
-class PTDUTextEditCtrl : public PanelKeptControl<PTTextEditCtrl> {
+class PTDUTextEditCtrl : public PTSharedTextCtrl {
  public:
-  explicit PTDUTextEditCtrl(bool mailbox = false) : mailbox_(mailbox) {}
-  bool InitializeCtrlFormat() override;
-  int GetStringLength(const char* utf8) override;
+  explicit PTDUTextEditCtrl(bool mailbox = false)
+      : PTSharedTextCtrl(&PrintTypeSharedBlocks::documentName), mailbox_(mailbox) {}
   bool InvalidateData() override;
-  bool SetControlValueToUI() override;
-  void SetValueFromUIToControl() override;
 
  protected:
-  std::string SummaryValue() override;
+  PTTextRecord Record(int pdeType, bool opsDriver, bool romanApplication) const override;
 
  private:
   bool mailbox_;
