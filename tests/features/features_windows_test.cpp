@@ -212,6 +212,56 @@ int StepperValue(vq::ui::Window& w, int tag) {
 }
 bool Hidden(vq::ui::Window& w, int tag) { return w.findByTag(tag)->isHidden(); }
 
+// The tags of a margin window: each unit's field (its stepper follows it), the inch radio button,
+// each unit's label and the OK button.
+struct MarginTags {
+  int inchField, mmField, inchRadio, inchLabel, mmLabel, ok;
+  int Field(bool inches) const { return inches ? inchField : mmField; }
+};
+constexpr MarginTags kTabMargin{211, 213, 216, 202, 203, kTabOKTag};
+constexpr MarginTags kBookletMargin{311, 313, 316, 302, 304, kBookletOKTag};
+
+// Types a length in a margin window (in inches after switching the unit, which shows the inch
+// field and label instead of the millimetre ones), checks both units' fields and steppers, and
+// confirms with OK.
+void TypeLengthAndConfirm(vq::ui::Window& w, const MarginTags& t, bool inches, const char* typed,
+                          int stepper, const char* hidden, int hiddenStepper) {
+  EXPECT_FALSE(Hidden(w, t.mmField));
+  EXPECT_TRUE(Hidden(w, t.inchField));
+  if (inches) {
+    EXPECT_TRUE(mem::Click(w, t.inchRadio));
+    EXPECT_TRUE(Hidden(w, t.mmField));
+    EXPECT_TRUE(Hidden(w, t.mmLabel));
+    EXPECT_FALSE(Hidden(w, t.inchField));
+    EXPECT_FALSE(Hidden(w, t.inchLabel));
+  }
+  const int field = t.Field(inches), other = t.Field(!inches);
+  EXPECT_TRUE(mem::Type(w, field, typed));
+  EXPECT_EQ(StepperValue(w, field + 1), stepper);
+  EXPECT_EQ(FieldText(w, other), hidden);
+  EXPECT_EQ(StepperValue(w, other + 1), hiddenStepper);
+  EXPECT_TRUE(mem::Click(w, t.ok));
+}
+
+// Types a refused length and presses OK: the window stays open with the field focused; Escape
+// then leaves it.
+void TypeRefusedLength(vq::ui::Window& w, const MarginTags& t, bool inches, const char* typed) {
+  if (inches) EXPECT_TRUE(mem::Click(w, t.inchRadio));
+  const int field = t.Field(inches);
+  EXPECT_TRUE(mem::Type(w, field, typed));
+  EXPECT_TRUE(mem::Click(w, t.ok));
+  EXPECT_TRUE(w.isRunningModal());
+  EXPECT_TRUE(w.findByTag(field)->hasFocus());
+  EXPECT_TRUE(mem::PressEscape(w));
+}
+
+// The dialog showed one alert, with the localization of `message`.
+void ExpectOneAlert(Dialog& dialog, const char* message) {
+  ASSERT_EQ(dialog.toolkit.alerts().size(), 1u);
+  EXPECT_EQ(dialog.toolkit.alerts()[0].informativeText,
+            dialog.features->GetPDEBundleRef()->LocalizedString(message));
+}
+
 vq::ui::ModalResult OpenTabMargin(Dialog& dialog) {
   return dialog.features->getTabMarginWnd()->ActivateWindow();
 }
@@ -236,23 +286,8 @@ TEST(TabMarginWindow, TypedLengthsMoveTheSteppersAndTheOtherUnitAndReachTheTicke
     Dialog dialog;
     dialog.Open();
     ASSERT_TRUE(dialog.features->getTabMarginWnd());
-    const int field = c.inches ? 211 : 213, stepper = c.inches ? 212 : 214;
-    const int other = c.inches ? 213 : 211, otherStepper = c.inches ? 214 : 212;
     dialog.toolkit.script([&](vq::ui::Window& w) {
-      EXPECT_FALSE(Hidden(w, 213));
-      EXPECT_TRUE(Hidden(w, 211));
-      if (c.inches) {
-        EXPECT_TRUE(mem::Click(w, 216));
-        EXPECT_TRUE(Hidden(w, 213));
-        EXPECT_TRUE(Hidden(w, 203));
-        EXPECT_FALSE(Hidden(w, 211));
-        EXPECT_FALSE(Hidden(w, 202));
-      }
-      EXPECT_TRUE(mem::Type(w, field, c.typed));
-      EXPECT_EQ(StepperValue(w, stepper), c.stepper);
-      EXPECT_EQ(FieldText(w, other), c.hidden);
-      EXPECT_EQ(StepperValue(w, otherStepper), c.hiddenStepper);
-      EXPECT_TRUE(mem::Click(w, kTabOKTag));
+      TypeLengthAndConfirm(w, kTabMargin, c.inches, c.typed, c.stepper, c.hidden, c.hiddenStepper);
     });
     EXPECT_EQ(OpenTabMargin(dialog), vq::ui::ModalResult::OK);
     EXPECT_TRUE(dialog.toolkit.alerts().empty());
@@ -284,21 +319,10 @@ TEST(TabMarginWindow, RefusedNumbersKeepTheWindowOpenAndEscapeKeepsTheStoredLeng
     SCOPED_TRACE(c.typed);
     Dialog dialog;
     dialog.Open();
-    const int field = c.inches ? 211 : 213;
-    dialog.toolkit.script([&](vq::ui::Window& w) {
-      if (c.inches) {
-        EXPECT_TRUE(mem::Click(w, 216));
-      }
-      EXPECT_TRUE(mem::Type(w, field, c.typed));
-      EXPECT_TRUE(mem::Click(w, kTabOKTag));
-      EXPECT_TRUE(w.isRunningModal());
-      EXPECT_TRUE(w.findByTag(field)->hasFocus());
-      EXPECT_TRUE(mem::PressEscape(w));
-    });
+    dialog.toolkit.script(
+        [&](vq::ui::Window& w) { TypeRefusedLength(w, kTabMargin, c.inches, c.typed); });
     EXPECT_EQ(OpenTabMargin(dialog), vq::ui::ModalResult::Cancel);
-    ASSERT_EQ(dialog.toolkit.alerts().size(), 1u);
-    EXPECT_EQ(dialog.toolkit.alerts()[0].informativeText,
-              dialog.features->GetPDEBundleRef()->LocalizedString(c.message));
+    ExpectOneAlert(dialog, c.message);
     EXPECT_TRUE(dialog.panel->shouldPrint());
     EXPECT_EQ(dialog.Setting(kTabMarginMMShiftTicket), "127");
     EXPECT_EQ(dialog.Setting(kTabMarginInchesShiftTicket), "50");
@@ -488,23 +512,9 @@ TEST(BookletMarginWindow, TypedLengthsMoveTheSteppersAndTheOtherUnitAndReachTheT
     Dialog dialog;
     dialog.Open();
     ASSERT_TRUE(dialog.features->getBookletMarginWnd());
-    const int field = c.inches ? 311 : 313, stepper = c.inches ? 312 : 314;
-    const int other = c.inches ? 313 : 311, otherStepper = c.inches ? 314 : 312;
     dialog.toolkit.script([&](vq::ui::Window& w) {
-      EXPECT_FALSE(Hidden(w, 313));
-      EXPECT_TRUE(Hidden(w, 311));
-      if (c.inches) {
-        EXPECT_TRUE(mem::Click(w, 316));
-        EXPECT_TRUE(Hidden(w, 313));
-        EXPECT_TRUE(Hidden(w, 304));
-        EXPECT_FALSE(Hidden(w, 311));
-        EXPECT_FALSE(Hidden(w, 302));
-      }
-      EXPECT_TRUE(mem::Type(w, field, c.typed));
-      EXPECT_EQ(StepperValue(w, stepper), c.stepper);
-      EXPECT_EQ(FieldText(w, other), c.hidden);
-      EXPECT_EQ(StepperValue(w, otherStepper), c.hiddenStepper);
-      EXPECT_TRUE(mem::Click(w, kBookletOKTag));
+      TypeLengthAndConfirm(w, kBookletMargin, c.inches, c.typed, c.stepper, c.hidden,
+                           c.hiddenStepper);
     });
     EXPECT_EQ(OpenBookletMargin(dialog), vq::ui::ModalResult::OK);
     EXPECT_TRUE(dialog.toolkit.alerts().empty());
@@ -538,21 +548,10 @@ TEST(BookletMarginWindow, RefusedNumbersKeepTheWindowOpenWithTheirMessage) {
     SCOPED_TRACE(c.typed);
     Dialog dialog;
     dialog.Open();
-    const int field = c.inches ? 311 : 313;
-    dialog.toolkit.script([&](vq::ui::Window& w) {
-      if (c.inches) {
-        EXPECT_TRUE(mem::Click(w, 316));
-      }
-      EXPECT_TRUE(mem::Type(w, field, c.typed));
-      EXPECT_TRUE(mem::Click(w, kBookletOKTag));
-      EXPECT_TRUE(w.isRunningModal());
-      EXPECT_TRUE(w.findByTag(field)->hasFocus());
-      EXPECT_TRUE(mem::PressEscape(w));
-    });
+    dialog.toolkit.script(
+        [&](vq::ui::Window& w) { TypeRefusedLength(w, kBookletMargin, c.inches, c.typed); });
     EXPECT_EQ(OpenBookletMargin(dialog), vq::ui::ModalResult::Cancel);
-    ASSERT_EQ(dialog.toolkit.alerts().size(), 1u);
-    EXPECT_EQ(dialog.toolkit.alerts()[0].informativeText,
-              dialog.features->GetPDEBundleRef()->LocalizedString(c.message));
+    ExpectOneAlert(dialog, c.message);
     EXPECT_TRUE(dialog.panel->shouldPrint());
     EXPECT_EQ(dialog.Setting(kBookletMarginMMShiftTicket), "0");
     EXPECT_EQ(dialog.Setting(kBookletMarginMMRadioTicket), "1");
