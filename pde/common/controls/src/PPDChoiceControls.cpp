@@ -26,6 +26,31 @@ vq::host::PDECallback* CallbackOf(BasePrintPanel* panel) {
 
 }  // namespace
 
+// ---- PPD binding -------------------------------------------------------------------------------
+
+template <class Base>
+bool PPDBinding<Base>::SetDefaultValueToUI() {
+  BaseControl::SetDefaultValueToUI();
+  BasePrintPanel* panel = this->ctrlParentPanelPtr;
+  if (ppd_file_t* ppd = panel ? panel->GetCurrentPPD() : nullptr) SetPPD(ppd);
+  return true;
+}
+
+template <class Base>
+int PPDBinding<Base>::Open() {
+  BasePrintPanel* panel = this->ctrlParentPanelPtr;
+  ppd_file_t* ppd = panel ? panel->GetCurrentPPD() : nullptr;
+  if (!ppd) return 0;
+  this->UpdateConflictsPanelControlFromPPD(ppd);
+  this->GetValueToPreset();
+  this->SetControlValueToUI();
+  this->SimulationUIEventHandler();
+  return 0;
+}
+
+template class PPDBinding<PopupControl>;
+template class PPDBinding<CheckBox>;
+
 // ---- PPDPopupControl -------------------------------------------------------------------------
 
 void PPDPopupControl::CreateControl(vq::ui::Widget* widget, const char* ppdKey,
@@ -144,29 +169,6 @@ bool PPDPopupControl::SetControlValueToUI() {
   list->selectIndex(ControlInt() - 1);
   if (list->selectedIndex() != before) valueDidChange = true;
   return true;
-}
-
-bool PPDPopupControl::SetDefaultValueToUI() {
-  BaseControl::SetDefaultValueToUI();
-  if (ppd_file_t* ppd = ctrlParentPanelPtr ? ctrlParentPanelPtr->GetCurrentPPD() : nullptr)
-    SetPPD(ppd);
-  return true;
-}
-
-int PPDPopupControl::Open() {
-  ppd_file_t* ppd = ctrlParentPanelPtr ? ctrlParentPanelPtr->GetCurrentPPD() : nullptr;
-  if (!ppd) return 0;
-  UpdateConflictsPanelControlFromPPD(ppd);
-  GetValueToPreset();
-  SetControlValueToUI();
-  SimulationUIEventHandler();
-  return 0;
-}
-
-bool PPDPopupControl::SetValueToTicket(vq::host::PrintSettings*, bool) { return true; }
-
-bool PPDPopupControl::BaseSetValueToTicket(vq::host::PrintSettings* settings, bool lock) {
-  return BaseControl::SetValueToTicket(settings, lock);
 }
 
 bool PPDPopupControl::ToGetSummaryText() { return ctrlConstrainCount <= 0 && ctrlHideCount < 1; }
@@ -310,29 +312,6 @@ bool PPDCheckBox::PPDMarkOptionByIndex(ppd_file_t*, int index) {
   vq::host::PDECallback* callback = CallbackOf(ctrlParentPanelPtr);
   if (!callback) return false;
   return callback->willChangePPDOptionKeyValue(kPPDMainKey, m_ptPPDOptions->choices[index].choice);
-}
-
-bool PPDCheckBox::SetDefaultValueToUI() {
-  BaseControl::SetDefaultValueToUI();
-  if (ppd_file_t* ppd = ctrlParentPanelPtr ? ctrlParentPanelPtr->GetCurrentPPD() : nullptr)
-    SetPPD(ppd);
-  return true;
-}
-
-int PPDCheckBox::Open() {
-  ppd_file_t* ppd = ctrlParentPanelPtr ? ctrlParentPanelPtr->GetCurrentPPD() : nullptr;
-  if (!ppd) return 0;
-  UpdateConflictsPanelControlFromPPD(ppd);
-  GetValueToPreset();
-  SetControlValueToUI();
-  SimulationUIEventHandler();
-  return 0;
-}
-
-bool PPDCheckBox::SetValueToTicket(vq::host::PrintSettings*, bool) { return true; }
-
-bool PPDCheckBox::BaseSetValueToTicket(vq::host::PrintSettings* settings, bool lock) {
-  return BaseControl::SetValueToTicket(settings, lock);
 }
 
 bool PPDCheckBox::SetControlValueToUI() {

@@ -15,8 +15,29 @@
 
 VQ_PDE_BEGIN
 
+// What a control bound to a PPD option shares whatever its widget: the option's key and rows, a
+// default that marks the PPD too, opening from the PPD, and no ticket value of its own (the PPD
+// carries it).
+template <class Base>
+class PPDBinding : public Base {
+ public:
+  virtual bool SetPPD(ppd_file_t* ppd) = 0;
+  bool SetDefaultValueToUI() override;
+  int Open() override;
+  bool SetValueToTicket(vq::host::PrintSettings*, bool) override { return true; }
+  using BaseControl::SetValueToTicket;
+  // The ticket writing of a plain control, for the few that write a ticket value too.
+  virtual bool BaseSetValueToTicket(vq::host::PrintSettings* settings, bool lock) {
+    return BaseControl::SetValueToTicket(settings, lock);
+  }
+
+ protected:
+  std::string kPPDMainKey;
+  std::vector<ConflictRow> ctrlPPDInfoArrayRef;
+};
+
 // A pop-up list of the choices of a PPD option; the PPD carries its value.
-class PPDPopupControl : public PopupControl {
+class PPDPopupControl : public PPDBinding<PopupControl> {
  public:
   using PopupControl::CreateControl;
   virtual void CreateControl(vq::ui::Widget* widget, const char* ppdKey,
@@ -29,17 +50,12 @@ class PPDPopupControl : public PopupControl {
   virtual void HideTitleCtrl();
   int UpdateConflictsPanelControlFromPPD(ppd_file_t* ppd) override;
   bool UIEventHandler() override;
-  virtual bool SetPPD(ppd_file_t* ppd);
+  bool SetPPD(ppd_file_t* ppd) override;
   virtual bool RestorePPD(ppd_file_t* ppd);
   virtual bool PPDMarkOptionByIndex(ppd_file_t* ppd, int index);
   bool GetValueToPreset() override;
   virtual void ConvertFromPresetIndex(int index);
   bool SetControlValueToUI() override;
-  bool SetDefaultValueToUI() override;
-  int Open() override;
-  bool SetValueToTicket(vq::host::PrintSettings* settings, bool lock) override;
-  using BaseControl::SetValueToTicket;
-  virtual bool BaseSetValueToTicket(vq::host::PrintSettings* settings, bool lock);
   int GetSummaryText(vq::host::SummaryInfo& summary) override;
   virtual bool ToGetSummaryText();
   virtual int GetUIDefaultFromPPD(std::optional<std::string>& out);
@@ -55,14 +71,12 @@ class PPDPopupControl : public PopupControl {
 
  protected:
   bool RefillRows(ppd_file_t* ppd);
-  std::string kPPDMainKey;
-  std::vector<ConflictRow> ctrlPPDInfoArrayRef;
   const ControlID* ctrlIDTitleExPtr = nullptr;
   std::string titleTextRef;
 };
 
 // A check box bound to a PPD option with the choices "True" and "False".
-class PPDCheckBox : public CheckBox {
+class PPDCheckBox : public PPDBinding<CheckBox> {
  public:
   using CheckBox::CreateControl;
   // PPDCheckBox:ppdKey:IniData:Constrain:AccessInfo:usernamein:
@@ -73,14 +87,9 @@ class PPDCheckBox : public CheckBox {
   virtual int GetDefaultValueFromPPD(const std::optional<std::string>& choice);
   bool GetValueToPreset() override;
   bool UIEventHandler() override;
-  virtual bool SetPPD(ppd_file_t* ppd);
+  bool SetPPD(ppd_file_t* ppd) override;
   virtual bool RestorePPD(ppd_file_t* ppd);
   virtual bool PPDMarkOptionByIndex(ppd_file_t* ppd, int index);
-  bool SetDefaultValueToUI() override;
-  int Open() override;
-  bool SetValueToTicket(vq::host::PrintSettings* settings, bool lock) override;
-  using BaseControl::SetValueToTicket;
-  virtual bool BaseSetValueToTicket(vq::host::PrintSettings* settings, bool lock);
   bool SetControlValueToUI() override;
   int GetSummaryText(vq::host::SummaryInfo& summary) override;
 
@@ -90,11 +99,12 @@ class PPDCheckBox : public CheckBox {
 
  protected:
   std::string titleTextRef;
-  std::string kPPDMainKey;
-  std::vector<ConflictRow> ctrlPPDInfoArrayRef;
   // The text of each choice of the option, decoded to UTF-8 from the PPD's LanguageEncoding as
   // the lists' rows are; empty for a text that does not decode.
   std::vector<std::string> choiceTexts_;
 };
+
+extern template class PPDBinding<PopupControl>;
+extern template class PPDBinding<CheckBox>;
 
 VQ_PDE_END
