@@ -97,6 +97,37 @@ const ConstrainInfo BookletMarginMMRadioCnstrnInfo{{}, kMMRadioHide, kMMRadioUpd
 const ControlID* const kValidateMMText[] = {&BookletMarginMMTextCtrlID};
 const ControlID* const kValidateInchText[] = {&BookletMarginInchTextCtrlID};
 
+const UnitRecords kBookletMarginMMUnit{&BookletMarginMMTextCtrlID,
+                                       &BookletMarginMMIniData,
+                                       &BookletMarginMMTextCnstrnInfo,
+                                       &BookletMarginMMTextAccessInfo,
+                                       &BookletMarginMMFilterData,
+                                       kBookletMarginMMRange,
+                                       &BookletMarginMMArrowCtrlID,
+                                       &BookletMarginLittleArrowMMIniData,
+                                       &BookletMarginMMArrowCnstrnInfo,
+                                       &BookletMarginMMArrowAccessInfo,
+                                       &BookletMarginMMRadioCtrlID,
+                                       &bookletMarginMMRdioIniData,
+                                       &BookletMarginMMRadioCnstrnInfo,
+                                       &BookletMarginMMRadioAccessInfo,
+                                       kValidateMMText};
+const UnitRecords kBookletMarginInchUnit{&BookletMarginInchTextCtrlID,
+                                         &BookletMarginInchIniData,
+                                         &BookletMarginInchTextCnstrnInfo,
+                                         &BookletMarginInchTextAccessInfo,
+                                         &BookletMarginInchFilterData,
+                                         kBookletMarginInchRange,
+                                         &BookletMarginInchArrowCtrlID,
+                                         &BookletMarginLittleArrowInchIniData,
+                                         &BookletMarginInchArrowCnstrnInfo,
+                                         &BookletMarginInchArrowAccessInfo,
+                                         &BookletMarginInchesRadioCtrlID,
+                                         &bookMargininchesRdioIniData,
+                                         &BookletMarginInchesRadioCnstrnInfo,
+                                         &BookletMarginInchesRadioAccessInfo,
+                                         kValidateInchText};
+
 constexpr const char* kBookletMarginMMStaticKey = "Booklet Margin MM Static Text";
 constexpr const char* kBookletMarginInchStaticKey = "Booklet Margin Inch Static Text";
 constexpr const char* kBookletMarginMMSideKey = "Booklet Margin MM Side Static Text";
@@ -259,76 +290,25 @@ int PFStaticCheckBox::GetSummaryText(vq::host::SummaryInfo& summary) {
 
 PFBookletMarginWnd::PFBookletMarginWnd(std::unique_ptr<vq::ui::Container> layout,
                                        const char* titleKey)
-    : PFSetupWnd(std::move(layout), titleKey) {
-  const struct {
-    const ControlID* id;
-    const char* key;
-  } labels[] = {{&BookletMarginMMStaticCtrlID, kBookletMarginMMStaticKey},
-                {&BookletMarginInchStaticCtrlID, kBookletMarginInchStaticKey},
-                {&BookletMarginMMSideStaticCtrlID, kBookletMarginMMSideKey},
-                {&BookletMarginInchSideStaticCtrlID, kBookletMarginInchSideKey}};
-  for (const auto& l : labels) {
-    auto label = std::make_unique<StaticTextEditControl>();
-    label->CreateControl(Find(*l.id), nullptr, nullptr, nullptr, Domain::CurrentUser, nullptr,
-                         l.key);
-    Add(std::move(label));
-  }
+    : PFUnitPairWnd(std::move(layout), titleKey) {
+  AddLabel(BookletMarginMMStaticCtrlID, kBookletMarginMMStaticKey);
+  AddLabel(BookletMarginInchStaticCtrlID, kBookletMarginInchStaticKey);
+  AddLabel(BookletMarginMMSideStaticCtrlID, kBookletMarginMMSideKey);
+  AddLabel(BookletMarginInchSideStaticCtrlID, kBookletMarginInchSideKey);
 
   auto autoFit = std::make_unique<PFStaticCheckBox>();
   autoFit->CreateControl(Find(BookletMarginAutoFitCtrlID), &AutoFitCheckboxIniData, nullptr,
                          &AutoFitAccessInfo, Domain::CurrentUser);
   autoFit_ = Add(std::move(autoFit));
 
-  auto mm = std::make_unique<PFBookletMMTextEditCtrl>();
-  mm->CreateControl(Find(BookletMarginMMTextCtrlID), &BookletMarginMMIniData,
-                    &BookletMarginMMTextCnstrnInfo, &BookletMarginMMTextAccessInfo,
-                    Domain::CurrentUser, &BookletMarginMMFilterData, kBookletMarginSummaryKey,
-                    LengthUnit::Millimetre, kBookletMarginMMRange);
-  mmField_ = Add(std::move(mm));
-  auto inch = std::make_unique<PFBookletInchesTextEditCtrl>();
-  inch->CreateControl(Find(BookletMarginInchTextCtrlID), &BookletMarginInchIniData,
-                      &BookletMarginInchTextCnstrnInfo, &BookletMarginInchTextAccessInfo,
-                      Domain::CurrentUser, &BookletMarginInchFilterData, kBookletMarginSummaryKey,
-                      LengthUnit::Inch, kBookletMarginInchRange);
-  inchField_ = Add(std::move(inch));
-
-  auto mmArrow = std::make_unique<PFBookletMMLittleArrowControl>();
-  mmArrow->CreateControl(Find(BookletMarginMMArrowCtrlID), &BookletMarginLittleArrowMMIniData,
-                         &BookletMarginMMArrowCnstrnInfo, &BookletMarginMMArrowAccessInfo,
-                         Domain::CurrentUser, nullptr, kValidateMMText);
-  Add(std::move(mmArrow));
-  auto inchArrow = std::make_unique<PFBookletInchesLittleArrowControl>();
-  inchArrow->CreateControl(Find(BookletMarginInchArrowCtrlID), &BookletMarginLittleArrowInchIniData,
-                           &BookletMarginInchArrowCnstrnInfo, &BookletMarginInchArrowAccessInfo,
-                           Domain::CurrentUser, nullptr, kValidateInchText);
-  Add(std::move(inchArrow));
-
-  // Millimetres first: it is the default unit, and the load pass shows it before the inches
-  // radio hides its own pair.
-  auto mmRadio = std::make_unique<PFInchMMRadioButton>();
-  mmRadio->CreateControl(Find(BookletMarginMMRadioCtrlID), &bookletMarginMMRdioIniData,
-                         &BookletMarginMMRadioCnstrnInfo, &BookletMarginMMRadioAccessInfo,
-                         Domain::CurrentUser, kValidateInchText);
-  mmRadio_ = Add(std::move(mmRadio));
-  auto inchesRadio = std::make_unique<PFInchMMRadioButton>();
-  inchesRadio->CreateControl(Find(BookletMarginInchesRadioCtrlID), &bookMargininchesRdioIniData,
-                             &BookletMarginInchesRadioCnstrnInfo,
-                             &BookletMarginInchesRadioAccessInfo, Domain::CurrentUser,
-                             kValidateMMText);
-  inchesRadio_ = Add(std::move(inchesRadio));
-  GroupUnitRadios(mmRadio_, inchesRadio_);
+  AddUnits<PFBookletMMTextEditCtrl, PFBookletInchesTextEditCtrl, PFBookletMMLittleArrowControl,
+           PFBookletInchesLittleArrowControl>(kBookletMarginSummaryKey, kBookletMarginMMUnit,
+                                              kBookletMarginInchUnit, mmField_, inchField_);
 
   AddWindowButtons(kBookletOKTag, kBookletCancelTag, kBookletDefaultTag, kBookletHelpTag,
                    kBookletMarginHelpPage);
 }
 
-void PFBookletMarginWnd::SetCurrentValueToUI() {
-  ResetCurrentControlStatus();
-  PFSetupWnd::SetCurrentValueToUI();
-}
-
-int PFBookletMarginWnd::getBookletShiftValueDisplayStyle() const {
-  return UnitDisplayStyle(mmRadio_, inchesRadio_);
-}
+int PFBookletMarginWnd::getBookletShiftValueDisplayStyle() const { return DisplayStyle(); }
 
 VQ_PDE_END

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "InchMMControls.h"
-#include "PFSetupWnd.h"
+#include "PFUnitPairWnd.h"
 #include "pde/controls/ChoiceControls.h"
 #include "pde/namespace.h"
 #include "vq/joboptions.h"
@@ -105,12 +105,10 @@ class PFStaticCheckBox : public CheckBox {
 // True when the PPD's layout settings name the layout resource without automatic fit.
 bool LayoutHasNoAutoFit(ppd_file_t* ppd);
 
-class PFBookletMarginWnd : public PFSetupWnd {
+class PFBookletMarginWnd : public PFUnitPairWnd {
  public:
   // CreatePanel:theWinTitleStr: on the window loaded from the bundle.
   PFBookletMarginWnd(std::unique_ptr<vq::ui::Container> layout, const char* titleKey);
-  // Every opening starts from shown, enabled controls; the radios' rules then hide the other unit.
-  void SetCurrentValueToUI() override;
   // 0: inches, 1: millimetres, -1: neither radio (or both) on, from the committed values.
   int getBookletShiftValueDisplayStyle() const;
 
@@ -121,8 +119,6 @@ class PFBookletMarginWnd : public PFSetupWnd {
  private:
   PFBookletMMTextEditCtrl* mmField_ = nullptr;
   PFBookletInchesTextEditCtrl* inchField_ = nullptr;
-  PFInchMMRadioButton* mmRadio_ = nullptr;
-  PFInchMMRadioButton* inchesRadio_ = nullptr;
   PFStaticCheckBox* autoFit_ = nullptr;
 };
 

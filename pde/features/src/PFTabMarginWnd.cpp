@@ -17,8 +17,6 @@ const ControlID TabMarginInchesRadioCtrlID = 216;
 
 namespace {
 
-using vq::prefs::Domain;
-
 constexpr ValueRange kTabMarginMMRange{0, 150};
 constexpr ValueRange kTabMarginInchRange{0, 59};
 
@@ -82,6 +80,37 @@ const ConstrainInfo TabMarginMMRadioCnstrnInfo{{}, kMMRadioHide, kMMRadioUpdateA
 const ControlID* const kValidateMMText[] = {&TabMarginMMTextCtrlID};
 const ControlID* const kValidateInchText[] = {&TabMarginInchTextCtrlID};
 
+const UnitRecords kTabMarginMMUnit{&TabMarginMMTextCtrlID,
+                                   &TabMarginMMIniData,
+                                   &TabMarginMMTextCnstrnInfo,
+                                   &TabMarginMMTextAccessInfo,
+                                   &TabMarginMMFilterData,
+                                   kTabMarginMMRange,
+                                   &TabMarginMMArrowCtrlID,
+                                   &TabMarginLittleArrowMMIniData,
+                                   &TabMarginMMArrowCnstrnInfo,
+                                   &TabMarginMMArrowAccessInfo,
+                                   &TabMarginMMRadioCtrlID,
+                                   &tabMarginMMRdioIniData,
+                                   &TabMarginMMRadioCnstrnInfo,
+                                   &TabMarginMMRadioAccessInfo,
+                                   kValidateMMText};
+const UnitRecords kTabMarginInchUnit{&TabMarginInchTextCtrlID,
+                                     &TabMarginInchIniData,
+                                     &TabMarginInchTextCnstrnInfo,
+                                     &TabMarginInchTextAccessInfo,
+                                     &TabMarginInchFilterData,
+                                     kTabMarginInchRange,
+                                     &TabMarginInchArrowCtrlID,
+                                     &TabMarginLittleArrowInchIniData,
+                                     &TabMarginInchArrowCnstrnInfo,
+                                     &TabMarginInchArrowAccessInfo,
+                                     &TabMarginInchesRadioCtrlID,
+                                     &tabMargininchesRdioIniData,
+                                     &TabMarginInchesRadioCnstrnInfo,
+                                     &TabMarginInchesRadioAccessInfo,
+                                     kValidateInchText};
+
 constexpr const char* kTabMarginMMStaticKey = "Tab Margin MM Static Text";
 constexpr const char* kTabMarginInchStaticKey = "Tab Margin Inch Static Text";
 constexpr const char* kTabMarginMMSideKey = "Tab Margin MM Side Static Text";
@@ -117,68 +146,19 @@ int PFTabInchesTextEditCtrl::GetSummaryText(vq::host::SummaryInfo& summary) {
 }
 
 PFTabMarginWnd::PFTabMarginWnd(std::unique_ptr<vq::ui::Container> layout, const char* titleKey)
-    : PFSetupWnd(std::move(layout), titleKey) {
-  const struct {
-    const ControlID* id;
-    const char* key;
-  } labels[] = {{&TabMarginMMStaticCtrlID, kTabMarginMMStaticKey},
-                {&TabMarginInchStaticCtrlID, kTabMarginInchStaticKey},
-                {&TabMarginMMSideStaticCtrlID, kTabMarginMMSideKey},
-                {&TabMarginInchSideStaticCtrlID, kTabMarginInchSideKey}};
-  for (const auto& l : labels) {
-    auto label = std::make_unique<StaticTextEditControl>();
-    label->CreateControl(Find(*l.id), nullptr, nullptr, nullptr, Domain::CurrentUser, nullptr,
-                         l.key);
-    Add(std::move(label));
-  }
+    : PFUnitPairWnd(std::move(layout), titleKey) {
+  AddLabel(TabMarginMMStaticCtrlID, kTabMarginMMStaticKey);
+  AddLabel(TabMarginInchStaticCtrlID, kTabMarginInchStaticKey);
+  AddLabel(TabMarginMMSideStaticCtrlID, kTabMarginMMSideKey);
+  AddLabel(TabMarginInchSideStaticCtrlID, kTabMarginInchSideKey);
 
-  auto mm = std::make_unique<PFTabMMTextEditCtrl>();
-  mm->CreateControl(Find(TabMarginMMTextCtrlID), &TabMarginMMIniData, &TabMarginMMTextCnstrnInfo,
-                    &TabMarginMMTextAccessInfo, Domain::CurrentUser, &TabMarginMMFilterData,
-                    kTabMarginSummaryKey, LengthUnit::Millimetre, kTabMarginMMRange);
-  mmField_ = Add(std::move(mm));
-  auto inch = std::make_unique<PFTabInchesTextEditCtrl>();
-  inch->CreateControl(Find(TabMarginInchTextCtrlID), &TabMarginInchIniData,
-                      &TabMarginInchTextCnstrnInfo, &TabMarginInchTextAccessInfo,
-                      Domain::CurrentUser, &TabMarginInchFilterData, kTabMarginSummaryKey,
-                      LengthUnit::Inch, kTabMarginInchRange);
-  inchField_ = Add(std::move(inch));
-
-  auto mmArrow = std::make_unique<PFTabMMLittleArrowControl>();
-  mmArrow->CreateControl(Find(TabMarginMMArrowCtrlID), &TabMarginLittleArrowMMIniData,
-                         &TabMarginMMArrowCnstrnInfo, &TabMarginMMArrowAccessInfo,
-                         Domain::CurrentUser, nullptr, kValidateMMText);
-  Add(std::move(mmArrow));
-  auto inchArrow = std::make_unique<PFTabInchesLittleArrowControl>();
-  inchArrow->CreateControl(Find(TabMarginInchArrowCtrlID), &TabMarginLittleArrowInchIniData,
-                           &TabMarginInchArrowCnstrnInfo, &TabMarginInchArrowAccessInfo,
-                           Domain::CurrentUser, nullptr, kValidateInchText);
-  Add(std::move(inchArrow));
-
-  // Millimetres first: it is the default unit, and the load pass shows it before the inches
-  // radio hides its own pair.
-  auto mmRadio = std::make_unique<PFInchMMRadioButton>();
-  mmRadio->CreateControl(Find(TabMarginMMRadioCtrlID), &tabMarginMMRdioIniData,
-                         &TabMarginMMRadioCnstrnInfo, &TabMarginMMRadioAccessInfo,
-                         Domain::CurrentUser, kValidateInchText);
-  mmRadio_ = Add(std::move(mmRadio));
-  auto inchesRadio = std::make_unique<PFInchMMRadioButton>();
-  inchesRadio->CreateControl(Find(TabMarginInchesRadioCtrlID), &tabMargininchesRdioIniData,
-                             &TabMarginInchesRadioCnstrnInfo, &TabMarginInchesRadioAccessInfo,
-                             Domain::CurrentUser, kValidateMMText);
-  inchesRadio_ = Add(std::move(inchesRadio));
-  GroupUnitRadios(mmRadio_, inchesRadio_);
+  AddUnits<PFTabMMTextEditCtrl, PFTabInchesTextEditCtrl, PFTabMMLittleArrowControl,
+           PFTabInchesLittleArrowControl>(kTabMarginSummaryKey, kTabMarginMMUnit,
+                                          kTabMarginInchUnit, mmField_, inchField_);
 
   AddWindowButtons(kTabOKTag, kTabCancelTag, kTabDefaultTag, kTabHelpTag, kTabMarginHelpPage);
 }
 
-void PFTabMarginWnd::SetCurrentValueToUI() {
-  ResetCurrentControlStatus();
-  PFSetupWnd::SetCurrentValueToUI();
-}
-
-int PFTabMarginWnd::getTabMarginShiftValueDisplayStyle() const {
-  return UnitDisplayStyle(mmRadio_, inchesRadio_);
-}
+int PFTabMarginWnd::getTabMarginShiftValueDisplayStyle() const { return DisplayStyle(); }
 
 VQ_PDE_END

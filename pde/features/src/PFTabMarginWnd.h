@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "InchMMControls.h"
-#include "PFSetupWnd.h"
+#include "PFUnitPairWnd.h"
 #include "pde/namespace.h"
 #include "vq/joboptions.h"
 
@@ -57,13 +57,10 @@ class PFTabInchesTextEditCtrl : public PFInchMMTextEditCtrl {
 class PFTabMMLittleArrowControl : public PFInchMMLittleArrowControl {};
 class PFTabInchesLittleArrowControl : public PFInchMMLittleArrowControl {};
 
-class PFTabMarginWnd : public PFSetupWnd {
+class PFTabMarginWnd : public PFUnitPairWnd {
  public:
   // CreatePanel:theWinTitleStr: on the window loaded from the bundle.
   PFTabMarginWnd(std::unique_ptr<vq::ui::Container> layout, const char* titleKey);
-  // Every opening starts from shown, enabled controls, so that a switch the user cancelled last
-  // time leaves no pair hidden; the radios' rules then hide the other unit.
-  void SetCurrentValueToUI() override;
   // 0: inches, 1: millimetres, -1: neither radio (or both) on, from the committed values.
   int getTabMarginShiftValueDisplayStyle() const;
 
@@ -73,8 +70,6 @@ class PFTabMarginWnd : public PFSetupWnd {
  private:
   PFTabMMTextEditCtrl* mmField_ = nullptr;
   PFTabInchesTextEditCtrl* inchField_ = nullptr;
-  PFInchMMRadioButton* mmRadio_ = nullptr;
-  PFInchMMRadioButton* inchesRadio_ = nullptr;
 };
 
 VQ_PDE_END
