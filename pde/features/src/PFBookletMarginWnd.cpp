@@ -97,36 +97,26 @@ const ConstrainInfo BookletMarginMMRadioCnstrnInfo{{}, kMMRadioHide, kMMRadioUpd
 const ControlID* const kValidateMMText[] = {&BookletMarginMMTextCtrlID};
 const ControlID* const kValidateInchText[] = {&BookletMarginInchTextCtrlID};
 
-const UnitRecords kBookletMarginMMUnit{&BookletMarginMMTextCtrlID,
-                                       &BookletMarginMMIniData,
-                                       &BookletMarginMMTextCnstrnInfo,
-                                       &BookletMarginMMTextAccessInfo,
-                                       &BookletMarginMMFilterData,
-                                       kBookletMarginMMRange,
-                                       &BookletMarginMMArrowCtrlID,
-                                       &BookletMarginLittleArrowMMIniData,
-                                       &BookletMarginMMArrowCnstrnInfo,
-                                       &BookletMarginMMArrowAccessInfo,
-                                       &BookletMarginMMRadioCtrlID,
-                                       &bookletMarginMMRdioIniData,
-                                       &BookletMarginMMRadioCnstrnInfo,
-                                       &BookletMarginMMRadioAccessInfo,
-                                       kValidateMMText};
-const UnitRecords kBookletMarginInchUnit{&BookletMarginInchTextCtrlID,
-                                         &BookletMarginInchIniData,
-                                         &BookletMarginInchTextCnstrnInfo,
-                                         &BookletMarginInchTextAccessInfo,
-                                         &BookletMarginInchFilterData,
-                                         kBookletMarginInchRange,
-                                         &BookletMarginInchArrowCtrlID,
-                                         &BookletMarginLittleArrowInchIniData,
-                                         &BookletMarginInchArrowCnstrnInfo,
-                                         &BookletMarginInchArrowAccessInfo,
-                                         &BookletMarginInchesRadioCtrlID,
-                                         &bookMargininchesRdioIniData,
-                                         &BookletMarginInchesRadioCnstrnInfo,
-                                         &BookletMarginInchesRadioAccessInfo,
-                                         kValidateInchText};
+const UnitRecords kBookletMarginMMUnit{
+    {&BookletMarginMMTextCtrlID, &BookletMarginMMIniData, &BookletMarginMMTextCnstrnInfo,
+     &BookletMarginMMTextAccessInfo},
+    &BookletMarginMMFilterData,
+    kBookletMarginMMRange,
+    {&BookletMarginMMArrowCtrlID, &BookletMarginLittleArrowMMIniData,
+     &BookletMarginMMArrowCnstrnInfo, &BookletMarginMMArrowAccessInfo},
+    {&BookletMarginMMRadioCtrlID, &bookletMarginMMRdioIniData, &BookletMarginMMRadioCnstrnInfo,
+     &BookletMarginMMRadioAccessInfo},
+    kValidateMMText};
+const UnitRecords kBookletMarginInchUnit{
+    {&BookletMarginInchTextCtrlID, &BookletMarginInchIniData, &BookletMarginInchTextCnstrnInfo,
+     &BookletMarginInchTextAccessInfo},
+    &BookletMarginInchFilterData,
+    kBookletMarginInchRange,
+    {&BookletMarginInchArrowCtrlID, &BookletMarginLittleArrowInchIniData,
+     &BookletMarginInchArrowCnstrnInfo, &BookletMarginInchArrowAccessInfo},
+    {&BookletMarginInchesRadioCtrlID, &bookMargininchesRdioIniData,
+     &BookletMarginInchesRadioCnstrnInfo, &BookletMarginInchesRadioAccessInfo},
+    kValidateInchText};
 
 constexpr const char* kBookletMarginMMStaticKey = "Booklet Margin MM Static Text";
 constexpr const char* kBookletMarginInchStaticKey = "Booklet Margin Inch Static Text";

@@ -80,36 +80,25 @@ const ConstrainInfo TabMarginMMRadioCnstrnInfo{{}, kMMRadioHide, kMMRadioUpdateA
 const ControlID* const kValidateMMText[] = {&TabMarginMMTextCtrlID};
 const ControlID* const kValidateInchText[] = {&TabMarginInchTextCtrlID};
 
-const UnitRecords kTabMarginMMUnit{&TabMarginMMTextCtrlID,
-                                   &TabMarginMMIniData,
-                                   &TabMarginMMTextCnstrnInfo,
-                                   &TabMarginMMTextAccessInfo,
+const UnitRecords kTabMarginMMUnit{{&TabMarginMMTextCtrlID, &TabMarginMMIniData,
+                                    &TabMarginMMTextCnstrnInfo, &TabMarginMMTextAccessInfo},
                                    &TabMarginMMFilterData,
                                    kTabMarginMMRange,
-                                   &TabMarginMMArrowCtrlID,
-                                   &TabMarginLittleArrowMMIniData,
-                                   &TabMarginMMArrowCnstrnInfo,
-                                   &TabMarginMMArrowAccessInfo,
-                                   &TabMarginMMRadioCtrlID,
-                                   &tabMarginMMRdioIniData,
-                                   &TabMarginMMRadioCnstrnInfo,
-                                   &TabMarginMMRadioAccessInfo,
+                                   {&TabMarginMMArrowCtrlID, &TabMarginLittleArrowMMIniData,
+                                    &TabMarginMMArrowCnstrnInfo, &TabMarginMMArrowAccessInfo},
+                                   {&TabMarginMMRadioCtrlID, &tabMarginMMRdioIniData,
+                                    &TabMarginMMRadioCnstrnInfo, &TabMarginMMRadioAccessInfo},
                                    kValidateMMText};
-const UnitRecords kTabMarginInchUnit{&TabMarginInchTextCtrlID,
-                                     &TabMarginInchIniData,
-                                     &TabMarginInchTextCnstrnInfo,
-                                     &TabMarginInchTextAccessInfo,
-                                     &TabMarginInchFilterData,
-                                     kTabMarginInchRange,
-                                     &TabMarginInchArrowCtrlID,
-                                     &TabMarginLittleArrowInchIniData,
-                                     &TabMarginInchArrowCnstrnInfo,
-                                     &TabMarginInchArrowAccessInfo,
-                                     &TabMarginInchesRadioCtrlID,
-                                     &tabMargininchesRdioIniData,
-                                     &TabMarginInchesRadioCnstrnInfo,
-                                     &TabMarginInchesRadioAccessInfo,
-                                     kValidateInchText};
+const UnitRecords kTabMarginInchUnit{
+    {&TabMarginInchTextCtrlID, &TabMarginInchIniData, &TabMarginInchTextCnstrnInfo,
+     &TabMarginInchTextAccessInfo},
+    &TabMarginInchFilterData,
+    kTabMarginInchRange,
+    {&TabMarginInchArrowCtrlID, &TabMarginLittleArrowInchIniData, &TabMarginInchArrowCnstrnInfo,
+     &TabMarginInchArrowAccessInfo},
+    {&TabMarginInchesRadioCtrlID, &tabMargininchesRdioIniData, &TabMarginInchesRadioCnstrnInfo,
+     &TabMarginInchesRadioAccessInfo},
+    kValidateInchText};
 
 constexpr const char* kTabMarginMMStaticKey = "Tab Margin MM Static Text";
 constexpr const char* kTabMarginInchStaticKey = "Tab Margin Inch Static Text";

@@ -11,23 +11,24 @@
 
 VQ_PDE_BEGIN
 
+// The records a control of the pair is made from: its widget's tag, its start values, its rules
+// and where its value goes.
+template <class IniData>
+struct PairControlRecords {
+  const ControlID* id;
+  const IniData* ini;
+  const ConstrainInfo* rules;
+  const AccessInfo* access;
+};
+
 // The records of one unit of the pair: its field, its stepper and its radio button. `validate`
 // names the unit's field: its stepper and the other unit's radio check it first.
 struct UnitRecords {
-  const ControlID* field;
-  const TextIniData* fieldIni;
-  const ConstrainInfo* fieldRules;
-  const AccessInfo* fieldAccess;
+  PairControlRecords<TextIniData> field;
   const TextEditFilterData* filter;
   ValueRange range;
-  const ControlID* stepper;
-  const StepperIniData* stepperIni;
-  const ConstrainInfo* stepperRules;
-  const AccessInfo* stepperAccess;
-  const ControlID* radio;
-  const RadioIniData* radioIni;
-  const ConstrainInfo* radioRules;
-  const AccessInfo* radioAccess;
+  PairControlRecords<StepperIniData> stepper;
+  PairControlRecords<RadioIniData> radio;
   ControlList validate;
 };
 
@@ -57,32 +58,32 @@ class PFUnitPairWnd : public PFSetupWnd {
                 MMField*& mmField, InchField*& inchField) {
     using vq::prefs::Domain;
     auto mmText = std::make_unique<MMField>();
-    mmText->CreateControl(Find(*mm.field), mm.fieldIni, mm.fieldRules, mm.fieldAccess,
+    mmText->CreateControl(Find(*mm.field.id), mm.field.ini, mm.field.rules, mm.field.access,
                           Domain::CurrentUser, mm.filter, summaryKey, LengthUnit::Millimetre,
                           mm.range);
     mmField = Add(std::move(mmText));
     auto inchText = std::make_unique<InchField>();
-    inchText->CreateControl(Find(*inch.field), inch.fieldIni, inch.fieldRules, inch.fieldAccess,
-                            Domain::CurrentUser, inch.filter, summaryKey, LengthUnit::Inch,
-                            inch.range);
+    inchText->CreateControl(Find(*inch.field.id), inch.field.ini, inch.field.rules,
+                            inch.field.access, Domain::CurrentUser, inch.filter, summaryKey,
+                            LengthUnit::Inch, inch.range);
     inchField = Add(std::move(inchText));
 
     auto mmArrow = std::make_unique<MMStepper>();
-    mmArrow->CreateControl(Find(*mm.stepper), mm.stepperIni, mm.stepperRules, mm.stepperAccess,
-                           Domain::CurrentUser, nullptr, mm.validate);
+    mmArrow->CreateControl(Find(*mm.stepper.id), mm.stepper.ini, mm.stepper.rules,
+                           mm.stepper.access, Domain::CurrentUser, nullptr, mm.validate);
     Add(std::move(mmArrow));
     auto inchArrow = std::make_unique<InchStepper>();
-    inchArrow->CreateControl(Find(*inch.stepper), inch.stepperIni, inch.stepperRules,
-                             inch.stepperAccess, Domain::CurrentUser, nullptr, inch.validate);
+    inchArrow->CreateControl(Find(*inch.stepper.id), inch.stepper.ini, inch.stepper.rules,
+                             inch.stepper.access, Domain::CurrentUser, nullptr, inch.validate);
     Add(std::move(inchArrow));
 
     auto mmRadio = std::make_unique<PFInchMMRadioButton>();
-    mmRadio->CreateControl(Find(*mm.radio), mm.radioIni, mm.radioRules, mm.radioAccess,
+    mmRadio->CreateControl(Find(*mm.radio.id), mm.radio.ini, mm.radio.rules, mm.radio.access,
                            Domain::CurrentUser, inch.validate);
     mmRadio_ = Add(std::move(mmRadio));
     auto inchesRadio = std::make_unique<PFInchMMRadioButton>();
-    inchesRadio->CreateControl(Find(*inch.radio), inch.radioIni, inch.radioRules, inch.radioAccess,
-                               Domain::CurrentUser, mm.validate);
+    inchesRadio->CreateControl(Find(*inch.radio.id), inch.radio.ini, inch.radio.rules,
+                               inch.radio.access, Domain::CurrentUser, mm.validate);
     inchesRadio_ = Add(std::move(inchesRadio));
     GroupUnitRadios(mmRadio_, inchesRadio_);
   }
