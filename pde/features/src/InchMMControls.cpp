@@ -316,4 +316,18 @@ int UnitDisplayStyle(const PFInchMMRadioButton* mm, const PFInchMMRadioButton* i
   return -1;
 }
 
+// ---- Whole-number field -------------------------------------------------------------------------
+
+bool PFWholeNumberTextEditCtrl::IsNumberValid(std::string_view text) const {
+  return IsWholeNumberTextValid(text, range());
+}
+
+int PFWholeNumberTextEditCtrl::StepperValueFor(std::string_view text) const {
+  return WholeNumberValue(text);
+}
+
+std::string PFWholeNumberTextEditCtrl::TextForStepper(int value, std::size_t maxLength) const {
+  return WholeNumberText(value, maxLength);
+}
+
 VQ_PDE_END

@@ -81,6 +81,15 @@ class PFInchMMTextEditCtrl : public TextEditCtrl {
   ValueRange range_;
 };
 
+// A field counting in whole numbers (whole millimetres, copies): digits only, within its range,
+// the stepper at the number itself.
+class PFWholeNumberTextEditCtrl : public PFInchMMTextEditCtrl {
+ public:
+  bool IsNumberValid(std::string_view text) const override;
+  int StepperValueFor(std::string_view text) const override;
+  std::string TextForStepper(int value, std::size_t maxLength) const override;
+};
+
 // initWithFilter:textEditValueRange:withMaxlength:brotherContrl:. Characters and width are judged
 // as every field's are; a number that is not (yet) valid is accepted as typed and reported to the
 // field as an empty text, so the stepper waits for a valid one.

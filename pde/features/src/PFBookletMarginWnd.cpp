@@ -171,18 +171,6 @@ int FieldSummary(PFInchMMTextEditCtrl& field, const SummaryTexts& texts,
 
 // ---- Fields -------------------------------------------------------------------------------------
 
-bool PFBookletMMTextEditCtrl::IsNumberValid(std::string_view text) const {
-  return IsWholeNumberTextValid(text, range());
-}
-
-int PFBookletMMTextEditCtrl::StepperValueFor(std::string_view text) const {
-  return WholeNumberValue(text);
-}
-
-std::string PFBookletMMTextEditCtrl::TextForStepper(int value, std::size_t maxLength) const {
-  return WholeNumberText(value, maxLength);
-}
-
 std::string PFBookletMMTextEditCtrl::ConvertedFrom(std::string_view inches) const {
   return BookletInchTextToMillimetreText(inches, range());
 }

@@ -58,11 +58,8 @@ inline constexpr const char* kNoAutoFitLayout = "Type02";
 
 // Whole millimetres, digits only. Adds "Booklet Margin Text" → "<mm> <unit>" to the summary
 // while the panel's booklet margin switch is on and millimetres are the chosen unit.
-class PFBookletMMTextEditCtrl : public PFInchMMTextEditCtrl {
+class PFBookletMMTextEditCtrl : public PFWholeNumberTextEditCtrl {
  public:
-  bool IsNumberValid(std::string_view text) const override;
-  int StepperValueFor(std::string_view text) const override;
-  std::string TextForStepper(int value, std::size_t maxLength) const override;
   std::string ConvertedFrom(std::string_view inches) const override;
   int GetSummaryText(vq::host::SummaryInfo& summary) override;
 };

@@ -115,18 +115,6 @@ const CountWindowData kOffsetStackingUnitsData{&OffsetStackingUnitsStaticCtrlID,
 
 }  // namespace
 
-bool PFNumInSeqTextEditCtrl::IsNumberValid(std::string_view text) const {
-  return IsWholeNumberTextValid(text, range());
-}
-
-int PFNumInSeqTextEditCtrl::StepperValueFor(std::string_view text) const {
-  return WholeNumberValue(text);
-}
-
-std::string PFNumInSeqTextEditCtrl::TextForStepper(int value, std::size_t maxLength) const {
-  return WholeNumberText(value, maxLength);
-}
-
 int PFNumInSeqTextEditCtrl::GetSummaryText(vq::host::SummaryInfo& summary) {
   if (!titleKey() || isHidden()) return 0;
   auto* window = dynamic_cast<PopupWinInPanel*>(parentPanel());

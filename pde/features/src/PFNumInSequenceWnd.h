@@ -60,11 +60,8 @@ inline constexpr const char* kOffsetStackingUnitsArrowTicket =
 
 // A count field: digits only, the count within the window's range; it has no other unit to
 // follow. It reports "<title> → <text>" while shown and while its panel condition holds.
-class PFNumInSeqTextEditCtrl : public PFInchMMTextEditCtrl {
+class PFNumInSeqTextEditCtrl : public PFWholeNumberTextEditCtrl {
  public:
-  bool IsNumberValid(std::string_view text) const override;
-  int StepperValueFor(std::string_view text) const override;
-  std::string TextForStepper(int value, std::size_t maxLength) const override;
   std::string ConvertedFrom(std::string_view) const override { return {}; }
   int Update() override { return 0; }
   int GetSummaryText(vq::host::SummaryInfo& summary) override;
