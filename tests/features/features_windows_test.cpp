@@ -215,11 +215,11 @@ bool Hidden(vq::ui::Window& w, int tag) { return w.findByTag(tag)->isHidden(); }
 // The tags of a margin window: each unit's field (its stepper follows it), the inch radio button,
 // each unit's label and the OK button.
 struct MarginTags {
-  int inchField, mmField, inchRadio, inchLabel, mmLabel, ok;
+  int inchField, mmField, mmRadio, inchRadio, inchLabel, mmLabel, ok;
   int Field(bool inches) const { return inches ? inchField : mmField; }
 };
-constexpr MarginTags kTabMargin{211, 213, 216, 202, 203, kTabOKTag};
-constexpr MarginTags kBookletMargin{311, 313, 316, 302, 304, kBookletOKTag};
+constexpr MarginTags kTabMargin{211, 213, 215, 216, 202, 203, kTabOKTag};
+constexpr MarginTags kBookletMargin{311, 313, 315, 316, 302, 304, kBookletOKTag};
 
 // Types a length in a margin window (in inches after switching the unit, which shows the inch
 // field and label instead of the millimetre ones), checks both units' fields and steppers, and
@@ -390,24 +390,6 @@ TEST(TabMarginWindow, StepperClicksMoveTheFieldAndBeepAtTheLimits) {
   EXPECT_TRUE(dialog.panel->shouldPrint());
   EXPECT_EQ(dialog.Setting(kTabMarginMMShiftTicket), "75");
   EXPECT_EQ(dialog.Setting(kTabMarginMMTextTicket), "7.5");
-}
-
-TEST(TabMarginWindow, TheUnitRadioRefusesToSwitchFromAnInvalidField) {
-  Dialog dialog;
-  dialog.Open();
-  dialog.toolkit.script([&](vq::ui::Window& w) {
-    EXPECT_TRUE(mem::Type(w, 213, "20"));
-    EXPECT_TRUE(mem::Click(w, 216));
-    EXPECT_EQ(dynamic_cast<vq::ui::StateButton*>(w.findByTag(215))->state(), 1);
-    EXPECT_EQ(dynamic_cast<vq::ui::StateButton*>(w.findByTag(216))->state(), 0);
-    EXPECT_FALSE(Hidden(w, 213));
-    EXPECT_TRUE(Hidden(w, 211));
-    EXPECT_TRUE(mem::PressEscape(w));
-  });
-  OpenTabMargin(dialog);
-  ASSERT_EQ(dialog.toolkit.alerts().size(), 1u);
-  EXPECT_EQ(dialog.toolkit.alerts()[0].informativeText,
-            dialog.features->GetPDEBundleRef()->LocalizedString("Message22b"));
 }
 
 TEST(TabMarginWindow, CancelDefaultReopenAndTheSummary) {
@@ -650,22 +632,30 @@ TEST(BookletMarginWindow, TheMillimetreTicketIsHalvedOnLoad) {
   }
 }
 
-TEST(BookletMarginWindow, TheUnitRadioRefusesToSwitchFromAnInvalidField) {
-  Dialog dialog;
-  dialog.Open();
-  dialog.toolkit.script([&](vq::ui::Window& w) {
-    EXPECT_TRUE(mem::Type(w, 313, "26"));
-    EXPECT_TRUE(mem::Click(w, 316));
-    EXPECT_EQ(dynamic_cast<vq::ui::StateButton*>(w.findByTag(315))->state(), 1);
-    EXPECT_EQ(dynamic_cast<vq::ui::StateButton*>(w.findByTag(316))->state(), 0);
-    EXPECT_FALSE(Hidden(w, 313));
-    EXPECT_TRUE(Hidden(w, 311));
-    EXPECT_TRUE(mem::PressEscape(w));
-  });
-  OpenBookletMargin(dialog);
-  ASSERT_EQ(dialog.toolkit.alerts().size(), 1u);
-  EXPECT_EQ(dialog.toolkit.alerts()[0].informativeText,
-            dialog.features->GetPDEBundleRef()->LocalizedString("Message22e"));
+TEST(MarginWindows, TheUnitRadioRefusesToSwitchFromAnInvalidField) {
+  const struct {
+    const MarginTags& tags;
+    vq::ui::ModalResult (*open)(Dialog&);
+    const char* typed;  // out of the millimetre range
+    const char* message;
+  } cases[] = {{kTabMargin, OpenTabMargin, "20", "Message22b"},
+               {kBookletMargin, OpenBookletMargin, "26", "Message22e"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    Dialog dialog;
+    dialog.Open();
+    dialog.toolkit.script([&](vq::ui::Window& w) {
+      EXPECT_TRUE(mem::Type(w, c.tags.mmField, c.typed));
+      EXPECT_TRUE(mem::Click(w, c.tags.inchRadio));
+      EXPECT_EQ(dynamic_cast<vq::ui::StateButton*>(w.findByTag(c.tags.mmRadio))->state(), 1);
+      EXPECT_EQ(dynamic_cast<vq::ui::StateButton*>(w.findByTag(c.tags.inchRadio))->state(), 0);
+      EXPECT_FALSE(Hidden(w, c.tags.mmField));
+      EXPECT_TRUE(Hidden(w, c.tags.inchField));
+      EXPECT_TRUE(mem::PressEscape(w));
+    });
+    c.open(dialog);
+    ExpectOneAlert(dialog, c.message);
+  }
 }
 
 TEST(BookletMarginWindow, TheSetupButtonOpensItAndTheSummaryFollowsTheSwitch) {
