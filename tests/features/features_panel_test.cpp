@@ -14,6 +14,7 @@
 #include "PFSeparatorWnd.h"
 #include "PrintFeaturesPDE.h"
 #include "PrintFeaturesPlugin.h"
+#include "features_dialog.h"
 #include "features_support.h"
 #include "listed_keys.h"
 #include "vq/host/test_host.h"
@@ -30,27 +31,8 @@ using featurestest::SamplePPD;
 using featurestest::ScratchDir;
 
 // A dialog with one printer: the host, the factory and the panel it offered (if any).
-struct Dialog {
-  explicit Dialog(const std::string& ppd) : host(toolkit, ppd) {
-    auto panels = factory.PDEPanelsForType(vq::host::kPrintDialogPDEType, host);
-    if (!panels.empty()) {
-      panel = std::move(panels.front());
-      features = dynamic_cast<PrintFeaturesPDENT*>(panel.get());
-    }
-  }
-  // Whatever the test made the panel do, it wrote only keys the job-option table lists.
-  ~Dialog() { vqsupport::ExpectListedJobOptionKeys(*host.printSettings()); }
-
-  // The host's first requests: view, then restore (which builds the panel).
-  void Open() {
-    ASSERT_TRUE(features);
-    ASSERT_TRUE(panel->panelView());
-    std::string error;
-    EXPECT_TRUE(panel->restoreValuesAndReturnError(error));
-  }
-  std::string Setting(const char* key) {
-    return host.printSettings()->GetValue(key).value_or("<missing>");
-  }
+struct Dialog : featurestest::PanelDialog {
+  using PanelDialog::PanelDialog;
   void Set(const char* key, const std::string& value) {
     host.printSettings()->SetValue(key, value, false);
   }
@@ -86,12 +68,6 @@ struct Dialog {
     }
     return rows;
   }
-
-  vq::ui::memory::MemoryToolkit toolkit;
-  vq::host::TestHost host;
-  PrintFeaturesPDENTPlugin factory;
-  std::unique_ptr<vq::host::PrintPanel> panel;
-  PrintFeaturesPDENT* features = nullptr;
 };
 
 std::string ModeAttributes(const std::string& mode) {

@@ -16,6 +16,7 @@
 #include "PrintFeaturesPDE.h"
 #include "PrintFeaturesPlugin.h"
 #include "TrimmerUnits.h"
+#include "features_dialog.h"
 #include "features_support.h"
 #include "listed_keys.h"
 #include "vq/host/test_host.h"
@@ -29,26 +30,22 @@ namespace mem = vq::ui::memory;
 constexpr int kForeEdge = 1;  // list indexes of the sample's trimming choices
 constexpr int kThreeEdge = 2;
 
-struct Dialog {
-  Dialog() : host(toolkit, featurestest::TrimmerSamplePPD(scratch)) {
-    auto panels = factory.PDEPanelsForType(vq::host::kPrintDialogPDEType, host);
-    if (!panels.empty()) {
-      panel = std::move(panels.front());
-      features = dynamic_cast<PrintFeaturesPDENT*>(panel.get());
-    }
-  }
-  // Whatever the test made the panel do, it wrote only keys the job-option table lists.
-  ~Dialog() { vqsupport::ExpectListedJobOptionKeys(*host.printSettings()); }
+// The scratch folder of the trimmer sample, made before the panel that reads it.
+struct TrimmerScratch {
+  featurestest::ScratchDir scratch;
+};
+
+// The Features panel of the trimmer sample.
+struct Dialog : TrimmerScratch, featurestest::PanelDialog {
+  Dialog() : PanelDialog(featurestest::TrimmerSamplePPD(scratch)) {}
 
   // Before Open: the paper and the stored settings the panel loads.
   void Paper(const char* choice) {
     EXPECT_TRUE(host.willChangePPDOptionKeyValue("PageSize", choice));
   }
   void Open() {
-    ASSERT_TRUE(features);
-    ASSERT_TRUE(panel->panelView());
-    std::string error;
-    ASSERT_TRUE(panel->restoreValuesAndReturnError(error));
+    PanelDialog::Open();
+    if (::testing::Test::HasFailure()) return;
     ASSERT_TRUE(features->getTrimmerWnd());
     ASSERT_TRUE(features->getTrimmerTopLowerWnd());
   }
@@ -69,21 +66,11 @@ struct Dialog {
     PFTrimmerSetupButton* button = Button();
     return button && button->UIEventHandler();
   }
-  std::string Setting(const char* key) {
-    return host.printSettings()->GetValue(key).value_or("<missing>");
-  }
   void Store() { EXPECT_TRUE(panel->shouldPrint()); }
   std::string Text(const char* key) { return features->GetPDEBundleRef()->LocalizedString(key); }
   std::string Filled(const char* key, std::vector<std::string> args) {
     return FillPlaceholders(Text(key), args);
   }
-
-  featurestest::ScratchDir scratch;
-  mem::MemoryToolkit toolkit;
-  vq::host::TestHost host;
-  PrintFeaturesPDENTPlugin factory;
-  std::unique_ptr<vq::host::PrintPanel> panel;
-  PrintFeaturesPDENT* features = nullptr;
 };
 
 std::string FieldText(vq::ui::Window& w, int tag) {

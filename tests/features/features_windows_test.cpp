@@ -18,6 +18,7 @@
 #include "PFTabMarginWnd.h"
 #include "PrintFeaturesPDE.h"
 #include "PrintFeaturesPlugin.h"
+#include "features_dialog.h"
 #include "features_support.h"
 #include "listed_keys.h"
 #include "vq/host/test_host.h"
@@ -28,23 +29,9 @@ namespace {
 using namespace vqpde;
 namespace mem = vq::ui::memory;
 
-struct Dialog {
-  Dialog() : host(toolkit, featurestest::SamplePPD()) {
-    auto panels = factory.PDEPanelsForType(vq::host::kPrintDialogPDEType, host);
-    if (!panels.empty()) {
-      panel = std::move(panels.front());
-      features = dynamic_cast<PrintFeaturesPDENT*>(panel.get());
-    }
-  }
-  // Whatever the test made the panel do, it wrote only keys the job-option table lists.
-  ~Dialog() { vqsupport::ExpectListedJobOptionKeys(*host.printSettings()); }
-
-  void Open() {
-    ASSERT_TRUE(features);
-    ASSERT_TRUE(panel->panelView());
-    std::string error;
-    ASSERT_TRUE(panel->restoreValuesAndReturnError(error));
-  }
+// The sample printer's Features panel.
+struct Dialog : featurestest::PanelDialog {
+  Dialog() : PanelDialog(featurestest::SamplePPD()) {}
   PFListExt* SeparatorList() { return features->FindRow<PFListExt>("VQIntSheet"); }
   void ChooseSeparator(const char* choice) {
     PFListExt* row = SeparatorList();
@@ -56,9 +43,6 @@ struct Dialog {
   int SeparatorIndex() {
     return dynamic_cast<vq::ui::PopUp*>(SeparatorList()->GetControlPtr())->selectedIndex();
   }
-  std::string Setting(const char* key) {
-    return host.printSettings()->GetValue(key).value_or("<missing>");
-  }
   // The next modal run types `text` and presses OK.
   void ScriptTypeAndOK(const std::string& text) {
     toolkit.script([text](vq::ui::Window& w) {
@@ -66,12 +50,6 @@ struct Dialog {
       EXPECT_TRUE(mem::Click(w, kSepOKTag));
     });
   }
-
-  mem::MemoryToolkit toolkit;
-  vq::host::TestHost host;
-  PrintFeaturesPDENTPlugin factory;
-  std::unique_ptr<vq::host::PrintPanel> panel;
-  PrintFeaturesPDENT* features = nullptr;
 };
 
 TEST(SeparatorWindow, PageListsOnOK) {
