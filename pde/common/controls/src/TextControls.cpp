@@ -1,7 +1,5 @@
 #include "pde/controls/TextControls.h"
 
-#include <unicode/unistr.h>
-
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
@@ -15,15 +13,6 @@
 VQ_PDE_BEGIN
 
 namespace {
-
-std::u16string ToUtf16(std::string_view utf8) {
-  icu::UnicodeString ustr = icu::UnicodeString::fromUTF8(
-      icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())));
-  return std::u16string(reinterpret_cast<const char16_t*>(ustr.getBuffer()),
-                        static_cast<std::size_t>(ustr.length()));
-}
-
-int Width(std::string_view utf8) { return ::vqpde::GetStringLength(ToUtf16(utf8)); }
 
 std::string BlockText(const std::vector<std::uint8_t>& block) {
   if (block.empty()) return {};
@@ -109,7 +98,7 @@ void TextEditCtrl::SetValueFromUIToControl() {
 bool TextEditCtrl::SetControlValueToUI() {
   if (ctrlDataBlkPtr.empty() || !ctrlDataAccessInfoPtr) return false;
   std::string text = ControlText();
-  ctrlDataSize = Width(text);
+  ctrlDataSize = TextWidth(text);
   if (auto* f = field()) f->setText(text);
   return true;
 }
@@ -137,7 +126,7 @@ bool TextEditCtrl::ConvertToTickectData(ValueBuffer buffer) {
 bool TextEditCtrl::ConvertToPreferenceString(ValueBuffer buffer) {
   std::string text = ControlText();
   CopyUtf8(text, buffer);
-  ctrlDataSize = Width(text);
+  ctrlDataSize = TextWidth(text);
   return true;
 }
 
@@ -145,13 +134,13 @@ bool TextEditCtrl::ConvertFromPreferenceString(const char* text) {
   if (ctrlDataBlkPtr.empty()) return false;
   std::string value = text ? text : "";
   SetControlText(value);
-  ctrlDataSize = Width(ControlText());
+  ctrlDataSize = TextWidth(ControlText());
   return true;
 }
 
 std::uint8_t* TextEditCtrl::GetValueFromControl() { return GetControlBlkPtr(); }
 
-int TextEditCtrl::GetStringLength(const char* utf8) { return utf8 ? Width(utf8) : 0; }
+int TextEditCtrl::GetStringLength(const char* utf8) { return utf8 ? TextWidth(utf8) : 0; }
 
 bool TextEditCtrl::PreInvalidateData() { return true; }
 
@@ -430,7 +419,7 @@ std::uint8_t* KPPDTEXTEDITCTRL::GetValueFromUI() {
 bool KPPDTEXTEDITCTRL::SetControlValueToUI() {
   if (ctrlDataBlkPtr.empty()) return false;
   std::string text = ControlText();
-  ctrlDataSize = Width(text);
+  ctrlDataSize = TextWidth(text);
   if (auto* f = field()) f->setText(text);
   return true;
 }

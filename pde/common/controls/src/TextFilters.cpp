@@ -47,9 +47,9 @@ std::u16string ToUtf16(std::string_view utf8) {
                         static_cast<std::size_t>(ustr.length()));
 }
 
-int Width(std::string_view utf8) { return ::vqpde::GetStringLength(ToUtf16(utf8)); }
-
 }  // namespace
+
+int TextWidth(std::string_view utf8) { return ::vqpde::GetStringLength(ToUtf16(utf8)); }
 
 bool validateInput(std::u16string_view text, const TextEditFilterData* filter) {
   if (text.empty()) return true;
@@ -122,7 +122,7 @@ TextEditFormatter::TextEditFormatter(const TextEditFilterData* filter, int maxle
     : FilterDataPtr(filter), maxlength(maxlength), toolkit_(toolkit) {}
 
 bool TextEditFormatter::isPartialStringValid(const std::string& newText, std::string& error) {
-  if (validateInput(newText, FilterDataPtr) && Width(newText) <= maxlength) return true;
+  if (validateInput(newText, FilterDataPtr) && TextWidth(newText) <= maxlength) return true;
   error = kRejectDescription;
   if (toolkit_) toolkit_->beep();
   return false;

@@ -30,6 +30,8 @@ bool validateDensityInput(const char* text, const TextEditFilterData* filter);
 // The UTF-16 length of the characters up to `index`: whole clusters are added until one starts
 // exactly at `index`, or the first one that starts beyond it is included. 0 for index 0.
 int getOldLocationlength(std::u16string_view text, int index);
+// The width of UTF-8 text by rule A, malformed bytes counting as U+FFFD.
+int TextWidth(std::string_view utf8);
 
 // The input formatter of a text field: each edit, as a whole new text, must pass the character
 // filter and fit the maximum width; a refused edit beeps and reports "String too long.".
