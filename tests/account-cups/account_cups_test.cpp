@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "account_driver.h"
+#include "harness_suite.h"
 #include "inspect.h"
 #include "plugin_folder.h"
 #include "print_harness.h"
@@ -86,30 +87,20 @@ struct PrintTypeCase {
   std::map<std::string, std::string> options;
 };
 
-class AccountPrint : public testing::Test {
+class AccountPrint : public vqsupport::dialog::HarnessSuite {
  protected:
   static void SetUpTestSuite() {
-    static int argc = 1;
-    static char name[] = "account_cups_test";
-    static char* argv[] = {name, nullptr};
-    if (!qApp) new QApplication(argc, argv);
-    harness_ = new PrintHarness();
     // As the dialog's README tells administrators: the passcodes are the job owner's alone.
     HarnessOptions options;
     options.policyLines =
         "  JobPrivateAccess default\n  " + vq::dialog::JobPrivateValuesLine() + "\n";
     options.owner = kOwner;
     options.queues = {{kQueue, VQ_ACCOUNT_PPD}};
-    started_ = harness_->Start(options, why_);
+    StartHarness("account_cups_test", options);
     if (!started_) return;
     const std::string opsPPD = harness_->cupsd().root() + "/velmora-account-ops.ppd";
     started_ = vqsupport::WriteFile(opsPPD, OpsPPD()) &&
                harness_->cupsd().AddQueue(kOpsQueue, opsPPD, harness_->listener().uri(), why_);
-  }
-
-  static void TearDownTestSuite() {
-    delete harness_;
-    harness_ = nullptr;
   }
 
   void SetUp() override {
@@ -142,9 +133,6 @@ class AccountPrint : public testing::Test {
   dialogtest::PluginFolder plugins_;
   std::string pdf_;
   DialogMessages messages_;
-  static inline PrintHarness* harness_ = nullptr;
-  static inline bool started_ = false;
-  static inline std::string why_;
 };
 
 TEST_F(AccountPrint, EachPrintTypeReachesThePrinterAsTheFilterWritesIt) {

@@ -23,6 +23,7 @@
 #include <string_view>
 
 #include "dialog_driver.h"
+#include "harness_suite.h"
 #include "inspect.h"
 #include "plugin_folder.h"
 #include "print_harness.h"
@@ -65,14 +66,9 @@ std::string CustomSizePpd() {
   return path;
 }
 
-class DialogPrints : public testing::Test {
+class DialogPrints : public vqsupport::dialog::HarnessSuite {
  protected:
   static void SetUpTestSuite() {
-    static int argc = 1;
-    static char name[] = "dialog_cups_test";
-    static char* argv[] = {name, nullptr};
-    if (!qApp) new QApplication(argc, argv);
-    harness_ = new vqsupport::dialog::PrintHarness();
     // Set up as the README tells administrators: the credential options are private. The tests
     // run as root, and root is in cupsd's system group, which may read every private value: the
     // jobs are alice's instead.
@@ -81,12 +77,7 @@ class DialogPrints : public testing::Test {
     options.owner = kOwner;
     options.queues = {{kQueue, VQ_SOURCE_DIR "/tests/e2e-cups/loopback-printer.ppd"},
                       {kCustomQueue, CustomSizePpd()}};
-    started_ = harness_->Start(options, why_);
-  }
-
-  static void TearDownTestSuite() {
-    delete harness_;
-    harness_ = nullptr;
+    StartHarness("dialog_cups_test", options);
   }
 
   void SetUp() override {
@@ -124,9 +115,6 @@ class DialogPrints : public testing::Test {
   vqsupport::dialog::DialogMessages messages_;
   std::vector<std::string>& alerts_ = messages_.alerts;
   std::vector<std::string>& panelAlerts_ = messages_.panelAlerts;
-  static inline vqsupport::dialog::PrintHarness* harness_ = nullptr;
-  static inline bool started_ = false;
-  static inline std::string why_;
 };
 
 TEST_F(DialogPrints, APanelThatRefusesKeepsTheDialogOpenAndNothingIsSent) {

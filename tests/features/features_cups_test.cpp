@@ -13,6 +13,7 @@
 
 #include "features_driver.h"
 #include "features_support.h"
+#include "harness_suite.h"
 #include "inspect.h"
 #include "plugin_folder.h"
 #include "print_harness.h"
@@ -28,23 +29,13 @@ using vqsupport::dialog::ShowFeaturesPage;
 constexpr const char* kFeaturesQueue = "vqfeatures";
 constexpr const char* kTicketPrefix = "com.velmora.rk.jt.printsettings.pdf.ww.";
 
-class FeaturesPrint : public testing::Test {
+class FeaturesPrint : public vqsupport::dialog::HarnessSuite {
  protected:
   static void SetUpTestSuite() {
-    static int argc = 1;
-    static char name[] = "features_cups_test";
-    static char* argv[] = {name, nullptr};
-    if (!qApp) new QApplication(argc, argv);
-    harness_ = new vqsupport::dialog::PrintHarness();
     // A queue set up with the sample PPD as an administrator would.
     vqsupport::dialog::HarnessOptions options;
     options.queues = {{kFeaturesQueue, SamplePPD()}};
-    started_ = harness_->Start(options, why_);
-  }
-
-  static void TearDownTestSuite() {
-    delete harness_;
-    harness_ = nullptr;
+    StartHarness("features_cups_test", options);
   }
 
   void SetUp() override {
@@ -56,9 +47,6 @@ class FeaturesPrint : public testing::Test {
   dialogtest::PluginFolder plugins_;
   std::string pdf_;
   vqsupport::dialog::DialogMessages messages_;
-  static inline vqsupport::dialog::PrintHarness* harness_ = nullptr;
-  static inline bool started_ = false;
-  static inline std::string why_;
 };
 
 TEST_F(FeaturesPrint, ThePanelsChoicesAndTicketsReachThePrinter) {
