@@ -93,6 +93,21 @@ class AccountQtTest : public ::testing::Test {
     vq::ui::qt::NativeWidget(View())->show();  // as the dialog shows its tab
     return *panel_;
   }
+  // The JBA panel of a printer with `extra` in its PPD, opened as the dialog opens it; null (the
+  // test failed) when the factory offers none.
+  JBAPDENT* OpenJBA(const std::string& extra) {
+    jbaPanels_.clear();
+    host_ = std::make_unique<vq::host::TestHost>(toolkit_, env_.WritePPD(extra));
+    jbaPanels_ = factory_.PDEPanelsForType(vq::host::kPrintDialogPDEType, *host_);
+    auto* jba = jbaPanels_.empty() ? nullptr : dynamic_cast<JBAPDENT*>(jbaPanels_.front().get());
+    EXPECT_NE(jba, nullptr);
+    std::string error;
+    if (jba && !jba->restoreValuesAndReturnError(error)) {
+      ADD_FAILURE() << error;
+      return nullptr;
+    }
+    return jba;
+  }
   vq::ui::Container& View() { return *panel_->GetPanelView(); }
   QComboBox* List() { return Native<QComboBox>(View(), 101); }
   vq::ui::Container& Window(int printType) {
@@ -120,6 +135,7 @@ class AccountQtTest : public ::testing::Test {
   PrintAccountPDENTPlugIn factory_;
   std::unique_ptr<vq::host::TestHost> host_;
   std::unique_ptr<PrintTypePDENT> panel_;
+  std::vector<std::unique_ptr<vq::host::PrintPanel>> jbaPanels_;
   std::vector<vq::ui::Alert> alerts_;
 };
 
@@ -375,14 +391,8 @@ TEST_F(AccountQtTest, PanelAndWindowsLookLikeADialog) {
 // The job authentication window at print time on real widgets: Escape refuses the print, OK
 // sends what was typed in the masked field, the password only encrypted.
 TEST_F(AccountQtTest, InputWindowAtPrintTime) {
-  host_ = std::make_unique<vq::host::TestHost>(
-      toolkit_, env_.WritePPD("*VQXAccountingSettings: \"Default00-Default\"\n"));
-  auto panels = factory_.PDEPanelsForType(vq::host::kPrintDialogPDEType, *host_);
-  ASSERT_FALSE(panels.empty());
-  auto* jba = dynamic_cast<JBAPDENT*>(panels.front().get());
+  JBAPDENT* jba = OpenJBA("*VQXAccountingSettings: \"Default00-Default\"\n");
   ASSERT_NE(jba, nullptr);
-  std::string error;
-  ASSERT_TRUE(jba->restoreValuesAndReturnError(error)) << error;
   JBAInfoWindow* info = jba->getjbaInfoWnd();
   info->SetCurrentValueToUI();
   Native<QAbstractButton>(*info->window(), 3000 + kWndJobInputRadio)->click();
@@ -424,15 +434,8 @@ TEST_F(AccountQtTest, InputWindowAtPrintTime) {
 // Above 32 characters OK asks "Warning69": Cancel keeps the window open, OK closes it and keeps
 // the whole user ID.
 TEST_F(AccountQtTest, InformationWindowUserIdLimitAndLongUserIdConfirmation) {
-  std::vector<std::unique_ptr<vq::host::PrintPanel>> panels;
-  host_ = std::make_unique<vq::host::TestHost>(
-      toolkit_, env_.WritePPD("*VQXAccountingSettings: \"Default00-Default\"\n"));
-  panels = factory_.PDEPanelsForType(vq::host::kPrintDialogPDEType, *host_);
-  ASSERT_FALSE(panels.empty());
-  auto* jba = dynamic_cast<JBAPDENT*>(panels.front().get());
+  JBAPDENT* jba = OpenJBA("*VQXAccountingSettings: \"Default00-Default\"\n");
   ASSERT_NE(jba, nullptr);
-  std::string error;
-  ASSERT_TRUE(jba->restoreValuesAndReturnError(error)) << error;
   JBAInfoWindow* info = jba->getjbaInfoWnd();
   vq::ui::Container& w = *info->window();
   QWidget* dialog = vq::ui::qt::NativeWidget(w);
@@ -498,13 +501,8 @@ TEST_F(AccountQtTest, InformationWindowLimitsFollowTheProduct) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    host_ = std::make_unique<vq::host::TestHost>(toolkit_, env_.WritePPD(c.ppd));
-    auto panels = factory_.PDEPanelsForType(vq::host::kPrintDialogPDEType, *host_);
-    ASSERT_FALSE(panels.empty());
-    auto* jba = dynamic_cast<JBAPDENT*>(panels.front().get());
+    JBAPDENT* jba = OpenJBA(c.ppd);
     ASSERT_NE(jba, nullptr);
-    std::string error;
-    ASSERT_TRUE(jba->restoreValuesAndReturnError(error)) << error;
     JBAInfoWindow* info = jba->getjbaInfoWnd();
     vq::ui::Container& w = *info->window();
     QTimer::singleShot(0, [&] {
