@@ -61,6 +61,20 @@ class FeaturesDialog : public testing::Test {
     return dialog;
   }
 
+  // The folder the screenshots go to, made when missing.
+  static QString ScreensDir() {
+    const QString dir = QStringLiteral(VQ_BINARY_DIR "/features-screens");
+    QDir().mkpath(dir);
+    return dir;
+  }
+  // Every alert of `dialog` is answered with its first button and its text kept in `alerts`.
+  static void KeepAlerts(vq::dialog::PrintDialog& dialog, std::vector<std::string>& alerts) {
+    dialog.toolkit().setAlertAnswer([&alerts](const vq::ui::Alert& alert) {
+      alerts.push_back(alert.informativeText);
+      return 0;
+    });
+  }
+
   static int TabIndex(const vq::dialog::PrintDialog& dialog, const QString& title) {
     for (int i = 0; i < dialog.tabs()->count(); ++i)
       if (dialog.tabs()->tabText(i) == title) return i;
@@ -104,8 +118,7 @@ TEST_F(FeaturesDialog, ThePanelShowsItsPagesAndAChoiceReachesThePrintSettings) {
       host.printSettings()->GetValue("com.velmora.rk.jt.printsettings.pdf.ww.CoilPunchFaceTicket"),
       "true");
 
-  const QString dir = QStringLiteral(VQ_BINARY_DIR "/features-screens");
-  QDir().mkpath(dir);
+  const QString dir = ScreensDir();
   for (int i : {0, 1, 2, 3, 9}) {
     pages->setCurrentIndex(i);
     emit pages->activated(i);
@@ -135,12 +148,8 @@ TEST_F(FeaturesDialog, TheSeparatorWindowRunsOnQtAndItsPagesReachThePrintSetting
     if (combo->property("vqTag").toInt() == 105) separator = combo;
   ASSERT_TRUE(separator);
   std::vector<std::string> alerts;
-  dialog->toolkit().setAlertAnswer([&](const vq::ui::Alert& alert) {
-    alerts.push_back(alert.informativeText);
-    return 0;
-  });
-  const QString dir = QStringLiteral(VQ_BINARY_DIR "/features-screens");
-  QDir().mkpath(dir);
+  KeepAlerts(*dialog, alerts);
+  const QString dir = ScreensDir();
 
   // First run: page 1 is refused (the alert, the window stays), then Escape: nothing stored, so
   // the separator choice goes back to the first.
@@ -217,12 +226,8 @@ TEST_F(FeaturesDialog, TheTabMarginWindowRunsOnQtAndItsLengthReachesThePrintSett
   ASSERT_TRUE(setup->isEnabled());
   ASSERT_TRUE(setup->isVisible());
   std::vector<std::string> alerts;
-  dialog->toolkit().setAlertAnswer([&](const vq::ui::Alert& alert) {
-    alerts.push_back(alert.informativeText);
-    return 0;
-  });
-  const QString dir = QStringLiteral(VQ_BINARY_DIR "/features-screens");
-  QDir().mkpath(dir);
+  KeepAlerts(*dialog, alerts);
+  const QString dir = ScreensDir();
 
   // First run: 20 mm is refused on OK (the alert, the window stays), then Escape cancels.
   bool stayedOpen = false;
@@ -255,10 +260,7 @@ TEST_F(FeaturesDialog, TheTabMarginWindowRunsOnQtAndItsLengthReachesThePrintSett
     ByTag<QPushButton>(window, kTabOKTag)->click();
     stayedOpen = window->isVisible();
     QTest::keyClick(window, Qt::Key_Escape);
-    dialog->toolkit().setAlertAnswer([&](const vq::ui::Alert& alert) {
-      alerts.push_back(alert.informativeText);
-      return 0;
-    });
+    KeepAlerts(*dialog, alerts);
   });
   setup->click();
   EXPECT_TRUE(stayedOpen);
@@ -357,20 +359,16 @@ class FeaturesWindows : public FeaturesDialog {
     return "<missing>";
   }
   ScratchDir scratch_;
-  const QString screens_ = QStringLiteral(VQ_BINARY_DIR "/features-screens");
+  const QString screens_ = ScreensDir();
 };
 
 const std::string kPrefix = "com.velmora.rk.jt.printsettings.pdf.ww.";
 
 TEST_F(FeaturesWindows, CountBookletAndTrimmerWindowsReachTheJobOptions) {
-  QDir().mkpath(screens_);
   auto dialog = Open(TrimmerSamplePPD(scratch_), {{"PageSize", "A3"}});
   QWidget* page = PanelPage(*dialog);
   std::vector<std::string> alerts;
-  dialog->toolkit().setAlertAnswer([&](const vq::ui::Alert& alert) {
-    alerts.push_back(alert.informativeText);
-    return 0;
-  });
+  KeepAlerts(*dialog, alerts);
   ShowPage(page, "Advanced Features");
 
   // Number in sequence: the switch, then its window.
