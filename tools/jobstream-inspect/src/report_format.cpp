@@ -3,42 +3,39 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <sstream>
+#include <string>
 
 #include "inspect.h"
 
 namespace jobstream {
 namespace {
 
-bool IsUtf8(std::string_view s) {
-  iconv_t cd = ::iconv_open("UTF-16LE", "UTF-8");
-  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
-  std::string in(s);
-  std::string out(in.size() * 4 + 4, '\0');
+// `bytes` converted with iconv from `from` to `to`; nothing when they do not convert.
+std::optional<std::string> Convert(std::string_view bytes, const char* to, const char* from,
+                                   std::size_t room) {
+  iconv_t cd = ::iconv_open(to, from);
+  if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+  std::string in(bytes);
+  std::string out(in.size() * 4 + room, '\0');
   char* src = in.data();
   std::size_t srcLeft = in.size();
   char* dst = out.data();
   std::size_t dstLeft = out.size();
   const bool ok = ::iconv(cd, &src, &srcLeft, &dst, &dstLeft) != static_cast<std::size_t>(-1);
   ::iconv_close(cd);
-  return ok;
+  if (!ok) return std::nullopt;
+  out.resize(out.size() - dstLeft);
+  return out;
 }
+
+bool IsUtf8(std::string_view s) { return Convert(s, "UTF-16LE", "UTF-8", 4).has_value(); }
 
 // Printer-encoded names are shown as UTF-8 when they decode from Shift_JIS (JIS X 0213).
 std::string Readable(std::string_view bytes) {
   if (IsUtf8(bytes)) return std::string(bytes);
-  iconv_t cd = ::iconv_open("UTF-8", "SHIFT_JISX0213");
-  if (cd != reinterpret_cast<iconv_t>(-1)) {
-    std::string in(bytes);
-    std::string out(in.size() * 4 + 16, '\0');
-    char* src = in.data();
-    std::size_t srcLeft = in.size();
-    char* dst = out.data();
-    std::size_t dstLeft = out.size();
-    const bool ok = ::iconv(cd, &src, &srcLeft, &dst, &dstLeft) != static_cast<std::size_t>(-1);
-    ::iconv_close(cd);
-    if (ok) return out.substr(0, out.size() - dstLeft);
-  }
+  if (auto text = Convert(bytes, "UTF-8", "SHIFT_JISX0213", 16)) return *text;
   std::string hex;
   static constexpr char kHex[] = "0123456789ABCDEF";
   for (const unsigned char c : bytes) {
