@@ -37,6 +37,35 @@ std::string ItemTitle(const vq::bundle::Bundle* bundle, const std::string& table
 
 }  // namespace
 
+// ---- IntValueControl ----------------------------------------------------------------------------
+
+bool IntValueControl::GetValueToPreset() {
+  vq::host::PrintSettings* settings = PanelSettings();
+  const char* key = TicketKey();
+  if (!settings || !key || ctrlDataBlkPtr.empty()) return false;
+  auto value = settings->GetValue(key);
+  if (!value) return false;
+  SetControlInt(ParseValue(value->c_str()));
+  return true;
+}
+
+bool IntValueControl::ConvertToTickectData(ValueBuffer buffer) {
+  return WriteInt(buffer, ControlInt());
+}
+bool IntValueControl::ConvertToPreferenceString(ValueBuffer buffer) {
+  return WriteInt(buffer, ControlInt());
+}
+bool IntValueControl::ConvertFromPreferenceString(const char* text) {
+  SetControlInt(ParseValue(text));
+  return true;
+}
+std::uint8_t* IntValueControl::GetValueFromControl() { return GetControlBlkPtr(); }
+
+const void* IntValueControl::GetDefaultDataBlk() { return HasIniData() ? &iniDefault_ : nullptr; }
+int IntValueControl::GetDefaultDataSize() { return HasIniData() ? sizeof iniDefault_ : 0; }
+const void* IntValueControl::GetIniDataBlk() { return HasIniData() ? &iniUIValue_ : nullptr; }
+int IntValueControl::GetIniDataSize() { return HasIniData() ? sizeof iniUIValue_ : 0; }
+
 // ---- PopupControl --------------------------------------------------------------------------
 
 void PopupControl::CreateControl(vq::ui::Widget* widget, const PopupIniData* iniData,
@@ -99,28 +128,6 @@ bool PopupControl::SetExternalValueToUI(const void* bytes, int) {
   return true;
 }
 
-bool PopupControl::GetValueToPreset() {
-  vq::host::PrintSettings* settings = PanelSettings();
-  const char* key = TicketKey();
-  if (!settings || !key || ctrlDataBlkPtr.empty()) return false;
-  auto value = settings->GetValue(key);
-  if (!value) return false;
-  SetControlInt(ParseValue(value->c_str()));
-  return true;
-}
-
-bool PopupControl::ConvertToTickectData(ValueBuffer buffer) {
-  return WriteInt(buffer, ControlInt());
-}
-bool PopupControl::ConvertToPreferenceString(ValueBuffer buffer) {
-  return WriteInt(buffer, ControlInt());
-}
-bool PopupControl::ConvertFromPreferenceString(const char* text) {
-  SetControlInt(ParseValue(text));
-  return true;
-}
-std::uint8_t* PopupControl::GetValueFromControl() { return GetControlBlkPtr(); }
-
 int PopupControl::GetCurrentControlArrayNumber() {
   auto* list = popup();
   return list ? list->selectedIndex() : -1;
@@ -159,13 +166,6 @@ int PopupControl::DoControlConstrain() {
     DisableControlConstrains(ListAt(ctrlConstrainControlArray->disable, newIndex));
   return 0;
 }
-
-const void* PopupControl::GetDefaultDataBlk() {
-  return listctrlIniDataPtr ? &iniDefault_ : nullptr;
-}
-int PopupControl::GetDefaultDataSize() { return listctrlIniDataPtr ? sizeof iniDefault_ : 0; }
-const void* PopupControl::GetIniDataBlk() { return listctrlIniDataPtr ? &iniUIValue_ : nullptr; }
-int PopupControl::GetIniDataSize() { return listctrlIniDataPtr ? sizeof iniUIValue_ : 0; }
 
 void PopupControl::RequestPopupList(vq::ui::Widget*) {
   UIEventHandler();
@@ -244,25 +244,6 @@ bool CheckBox::SetExternalValueToUI(const void* bytes, int) {
   return true;
 }
 
-bool CheckBox::GetValueToPreset() {
-  vq::host::PrintSettings* settings = PanelSettings();
-  const char* key = TicketKey();
-  if (!settings || !key || ctrlDataBlkPtr.empty()) return false;
-  auto value = settings->GetValue(key);
-  if (!value) return false;
-  SetControlInt(ParseValue(value->c_str()));
-  return true;
-}
-
-bool CheckBox::ConvertToTickectData(ValueBuffer buffer) { return WriteInt(buffer, ControlInt()); }
-bool CheckBox::ConvertToPreferenceString(ValueBuffer buffer) {
-  return WriteInt(buffer, ControlInt());
-}
-bool CheckBox::ConvertFromPreferenceString(const char* text) {
-  SetControlInt(ParseValue(text));
-  return true;
-}
-std::uint8_t* CheckBox::GetValueFromControl() { return GetControlBlkPtr(); }
 int CheckBox::GetCurrentControlArrayNumber() { return WidgetState(); }
 
 int CheckBox::DoControlUpdateConstrain() {
@@ -296,11 +277,6 @@ bool CheckBox::SimulationUIEventHandler() {
   GetValueFromUI();
   return true;
 }
-
-const void* CheckBox::GetDefaultDataBlk() { return hasIniData_ ? &iniDefault_ : nullptr; }
-int CheckBox::GetDefaultDataSize() { return hasIniData_ ? sizeof iniDefault_ : 0; }
-const void* CheckBox::GetIniDataBlk() { return hasIniData_ ? &iniUIValue_ : nullptr; }
-int CheckBox::GetIniDataSize() { return hasIniData_ ? sizeof iniUIValue_ : 0; }
 
 // ---- RadioButton, RadioGroup ---------------------------------------------------------------
 

@@ -19,8 +19,32 @@
 
 VQ_PDE_BEGIN
 
+// A control whose value is one 32-bit number (a list's item, a box's state): the ticket and the
+// remembered value are the decimal number, a preset gives it back from the print settings, and
+// the start values come from the control's records when it has any.
+class IntValueControl : public BaseControl {
+ public:
+  bool GetValueToPreset() override;
+  bool ConvertToTickectData(ValueBuffer buffer) override;
+  bool ConvertToPreferenceString(ValueBuffer buffer) override;
+  bool ConvertFromPreferenceString(const char* text) override;
+  std::uint8_t* GetValueFromControl() override;
+  const void* GetDefaultDataBlk() override;
+  int GetDefaultDataSize() override;
+  const void* GetIniDataBlk() override;
+  int GetIniDataSize() override;
+
+ protected:
+  // True when the control was made with records: the start values below hold.
+  virtual bool HasIniData() const = 0;
+  // The control's own copy of the records' values: PPD-bound lists replace the default with the
+  // PPD's, which must never write into the shared static table.
+  std::int32_t iniDefault_ = 0;
+  std::int32_t iniUIValue_ = -1;
+};
+
 // A pop-up list of fixed items; value = selected item number, 1-based (0 = none).
-class PopupControl : public BaseControl {
+class PopupControl : public IntValueControl {
  public:
   using BaseControl::CreateControl;
   virtual void CreateControl(vq::ui::Widget* widget, const PopupIniData* iniData,
@@ -33,19 +57,10 @@ class PopupControl : public BaseControl {
   void SetValueFromUIToControl() override;
   bool SetControlValueToUI() override;
   bool SetExternalValueToUI(const void* bytes, int size) override;
-  bool GetValueToPreset() override;
-  bool ConvertToTickectData(ValueBuffer buffer) override;
-  bool ConvertToPreferenceString(ValueBuffer buffer) override;
-  bool ConvertFromPreferenceString(const char* text) override;
-  std::uint8_t* GetValueFromControl() override;
   int GetCurrentControlArrayNumber() override;
   int DoControlUpdateConstrain() override;
   int DoControlHideConstrain() override;
   int DoControlConstrain() override;
-  const void* GetDefaultDataBlk() override;
-  int GetDefaultDataSize() override;
-  const void* GetIniDataBlk() override;
-  int GetIniDataSize() override;
   virtual void RequestPopupList(vq::ui::Widget* sender);
   virtual int DoBaseControlUpdateConstrain();
   virtual bool isChoiceConflicted(std::string_view key, const char* option, const char* choice,
@@ -53,15 +68,12 @@ class PopupControl : public BaseControl {
 
  protected:
   vq::ui::PopUp* popup() const { return dynamic_cast<vq::ui::PopUp*>(ControlPtr); }
+  bool HasIniData() const override { return listctrlIniDataPtr != nullptr; }
   const PopupIniData* listctrlIniDataPtr = nullptr;
-  // The control's own copy of the IniData values: PPD-bound lists replace the default with the
-  // PPD's, which must never write into the shared static table.
-  std::int32_t iniDefault_ = 0;
-  std::int32_t iniUIValue_ = -1;
 };
 
 // A check box; value 0 or 1.
-class CheckBox : public BaseControl {
+class CheckBox : public IntValueControl {
  public:
   using BaseControl::CreateControl;
   // CheckBox:IniData:Constrain:AccessInfo:usernamein:
@@ -75,27 +87,17 @@ class CheckBox : public BaseControl {
   void SetValueFromUIToControl() override;
   bool SetControlValueToUI() override;
   bool SetExternalValueToUI(const void* bytes, int size) override;
-  bool GetValueToPreset() override;
-  bool ConvertToTickectData(ValueBuffer buffer) override;
-  bool ConvertToPreferenceString(ValueBuffer buffer) override;
-  bool ConvertFromPreferenceString(const char* text) override;
-  std::uint8_t* GetValueFromControl() override;
   int GetCurrentControlArrayNumber() override;
   int DoControlUpdateConstrain() override;
   int DoControlHideConstrain() override;
   int DoControlConstrain() override;
   bool SimulationUIEventHandler() override;
-  const void* GetDefaultDataBlk() override;
-  int GetDefaultDataSize() override;
-  const void* GetIniDataBlk() override;
-  int GetIniDataSize() override;
 
  protected:
   vq::ui::StateButton* button() const { return dynamic_cast<vq::ui::StateButton*>(ControlPtr); }
   int WidgetState() const;
+  bool HasIniData() const override { return hasIniData_; }
   const CheckBoxIniData* checkboxctrlIniDataPtr = nullptr;
-  std::int32_t iniDefault_ = 0;
-  std::int32_t iniUIValue_ = -1;
   bool hasIniData_ = false;
 };
 
