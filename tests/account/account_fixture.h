@@ -105,7 +105,6 @@ class AccountEnvironment {
     setenv("XDG_CONFIG_HOME", (tmp_ + "/config").c_str(), 1);
     setenv("VELMORA_PDFDRIVER_PREFS_DIR", (tmp_ + "/prefs").c_str(), 1);
     setenv("LANG", "en_US.UTF-8", 1);
-    vqpde::ResetGestaltCacheForTesting();
   }
   ~AccountEnvironment() {
     unsetenv("VELMORA_PDFDRIVER_CONF");

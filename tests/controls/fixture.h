@@ -32,10 +32,8 @@ class ControlsTest : public ::testing::Test {
     bundle_ = std::make_unique<vq::bundle::Bundle>(*opened);
     host_ = std::make_unique<vq::host::TestHost>(toolkit_, kFixtures + "/controls-test.ppd");
     ASSERT_TRUE(host_->hasPPD());
-    vqpde::ResetGestaltCacheForTesting();
   }
   void TearDown() override {
-    vqpde::ResetGestaltCacheForTesting();
     unsetenv("VELMORA_PDFDRIVER_CONF");
     std::filesystem::remove_all(tmp_);
   }

@@ -62,12 +62,7 @@ bool AccountPanel::restoreValuesAndReturnError(std::string& error) {
   return false;
 }
 
-void AccountPanel::ReadRememberedValues() {
-  if (UsesPrintSettingsStore())
-    GetValueFromPreferenceWithPrinterSettings();
-  else
-    GetValueFromPreference();
-}
+void AccountPanel::ReadRememberedValues() { GetValueFromPreferenceWithPrinterSettings(); }
 
 bool AccountPanel::SimulationOpenPDE() {
   ppd_file_t* ppd = getPPDFile();

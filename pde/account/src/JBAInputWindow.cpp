@@ -291,12 +291,9 @@ void JBAInputWindow::InitializePaneCtrlData() {
     SetControlDataToDefault();
     return;
   }
-  const bool printSettings = UsesPrintSettingsStore();
   for (auto& control : fCtrlGroupArray) {
     if (!control->accessInfo() || !control->accessInfo()->preferenceKey) continue;
-    const bool loaded = printSettings ? control->GetValueFromPreferenceWithPrinterSettings()
-                                      : control->GetValueFromPreference();
-    if (!loaded) control->SetControlValueToDefault();
+    if (!control->GetValueFromPreferenceWithPrinterSettings()) control->SetControlValueToDefault();
   }
 }
 
@@ -414,12 +411,9 @@ bool JBAInputWindow::SetControlDataToDefault() {
 }
 
 bool JBAInputWindow::SetDefaultValueToPreference() {
-  const bool printSettings = UsesPrintSettingsStore();
   for (const ControlID* id : defaults_)
     if (BaseControl* control = GetPanelControl(id))
-      if (!(printSettings ? control->SetValueToPreferenceWithPrinterSettings()
-                          : control->SetValueToPreference()))
-        return false;
+      if (!control->SetValueToPreferenceWithPrinterSettings()) return false;
   return true;
 }
 

@@ -194,10 +194,7 @@ bool JBAPDENT::GoesToPrinter() {
   return !session || session->GetDestinationType() == vq::host::DestinationType::kPrinter;
 }
 
-int JBAPDENT::StoreRemembered() {
-  return UsesPrintSettingsStore() ? SetValueToPreferenceWithPrinterSettings()
-                                  : SetValueToPreference();
-}
+int JBAPDENT::StoreRemembered() { return SetValueToPreferenceWithPrinterSettings(); }
 
 bool JBAPDENT::WriteTicket() {
   vq::host::PrintSettings* settings = host_ ? host_->printSettings() : nullptr;

@@ -10,9 +10,6 @@ VQ_PDE_BEGIN
 
 namespace {
 
-// The host version from which remembered values live in the print settings.
-constexpr std::int32_t kPrintSettingsStoreVersion = 0x1070;
-
 bool OneByteInShiftJIS(char16_t unit) {
   if (unit < 0x80) return true;
   if (unit >= 0xFF61 && unit <= 0xFF9F) return true;   // halfwidth katakana
@@ -52,12 +49,6 @@ std::string PasscodeMask(int width) {
 }
 
 bool ApplicationUsesRomanEncoding() { return vq::bundle::UserLanguage() != "ja"; }
-
-bool UsesPrintSettingsStore() {
-  std::int32_t version = 0;
-  if (Gestalt_ALT(gestaltSystemVersion, version) != 0) return true;
-  return version >= kPrintSettingsStoreVersion;
-}
 
 std::optional<int> ParseDigits(std::string_view text, std::size_t maxDigits) {
   if (text.empty() || text.size() > maxDigits) return std::nullopt;

@@ -29,10 +29,6 @@ std::string PasscodeMask(int width);
 // Japanese); the user ID and document name then take ASCII only.
 bool ApplicationUsesRomanEncoding();
 
-// True on hosts whose remembered values live in the print settings (packed version 0x1070 and
-// later), false on hosts that keep them in the legacy preference store.
-bool UsesPrintSettingsStore();
-
 // Parses a whole decimal number of at most `maxDigits` digits; nullopt for anything else.
 std::optional<int> ParseDigits(std::string_view text, std::size_t maxDigits);
 

@@ -18,9 +18,6 @@ VQ_PDE_BEGIN
 
 namespace {
 
-// The host version from which the print type is read from the print settings.
-constexpr std::int32_t kPrintSettingsPrintTypeVersion = 0x1070;
-
 // The group texts whose options are gathered on the general page(s).
 bool IsGeneralGroupText(const std::optional<std::string>& text) {
   return !text || *text == "General" || *text == "Extra";
@@ -653,18 +650,8 @@ int PrintFeaturesPDENT::getOffsetStackingValue() {
 int PrintFeaturesPDENT::getTrimmerListValue() { return SelectedItem(pfTrimmerListCtrlPtr); }
 
 bool PrintFeaturesPDENT::IsJobTypeMailbox() {
-  std::int32_t version = 0;
-  Gestalt_ALT(gestaltSystemVersion, version);
-  std::optional<std::string> value;
-  if (version < kPrintSettingsPrintTypeVersion) {
-    std::string key;
-    if (!CreateKeyWithCurrentPrinter(kPrintTypeReference, GetCurrentPrinterString().c_str(), &key))
-      return false;
-    if (vq::prefs::LegacyPreferences* store = GetLegacyPreferences())
-      value = store->CopyValue(key, vq::prefs::Domain::CurrentUser);
-  } else if (vq::host::PrintSettings* settings = host_.printSettings()) {
-    value = settings->GetValue(kPrintTypeTicketKey);
-  }
+  vq::host::PrintSettings* settings = host_.printSettings();
+  auto value = settings ? settings->GetValue(kPrintTypeTicketKey) : std::nullopt;
   return value && LeadingInteger(*value) == kPrintTypeMailbox;
 }
 

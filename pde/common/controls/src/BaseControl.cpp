@@ -15,20 +15,10 @@ VQ_PDE_BEGIN
 
 namespace {
 
-// The legacy store is used only up to this host version; later hosts keep remembered values in
-// the print settings.
-constexpr std::int32_t kLastLegacyPreferenceVersion = 0x106F;
-
 // Room for the storage ciphertext of the longest value (255 bytes give 256 bytes of ciphertext)
 // and for its Base64 text, so that no value ever loses the tail of its encrypted form.
 constexpr std::size_t kCipherCapacity = 16 * (kTextBlockSize / 16 + 1);
 constexpr std::size_t kCipherTextCapacity = 4 * ((kCipherCapacity + 2) / 3) + 1;
-
-std::int32_t HostVersion() {
-  std::int32_t version = 0;
-  if (Gestalt_ALT(gestaltSystemVersion, version) != 0) return 0;
-  return version;
-}
 
 std::string BufferText(const std::array<char, kTextBlockSize>& buffer) {
   return std::string(buffer.data(), strnlen(buffer.data(), buffer.size()));
@@ -228,46 +218,14 @@ bool BaseControl::ApplyPreferenceText(const std::string& stored, const char*) {
   return ConvertFromPreferenceString(value.c_str());
 }
 
+// A plain control's remembered value lives in the print settings
+// (SetValueToPreferenceWithPrinterSettings); the preference files hold only what the shared-store
+// controls write, so here there is nothing to store and nothing to read.
 bool BaseControl::SetValueToPreference() {
-  const char* prefKey = PreferenceKey();
-  if (!prefKey) return true;
-  if (ctrlDataBlkPtr.empty()) return false;
-  if (userNameinPreference == vq::prefs::Domain::AnyUser && !IsUserAdmin()) return true;
-  std::string value;
-  if (!PreferenceText(value, "##Plugin debug## SetValueToTicketWithEnc encode fail: %d "))
-    return false;
-  std::string key;
-  const std::string printer =
-      ctrlParentPanelPtr ? ctrlParentPanelPtr->GetCurrentPrinterString() : std::string();
-  if (!CreateKeyWithCurrentPrinter(prefKey, printer.c_str(), &key)) return false;
-  if (HostVersion() > kLastLegacyPreferenceVersion) return true;
-  vq::prefs::LegacyPreferences* store =
-      ctrlParentPanelPtr ? ctrlParentPanelPtr->GetLegacyPreferences() : nullptr;
-  if (!store) return false;
-  store->SetValue(key, value, userNameinPreference);
-  if (!store->Synchronize(userNameinPreference)) {
-    syslog(LOG_ERR, "##Plugin debug## SetValueToPreference: %s", store->lastError().c_str());
-    return false;
-  }
-  return true;
+  return PreferenceKey() == nullptr || !ctrlDataBlkPtr.empty();
 }
 
-bool BaseControl::GetValueFromPreference() {
-  const char* prefKey = PreferenceKey();
-  if (!prefKey) return true;
-  if (ctrlDataBlkPtr.empty()) return false;
-  std::string key;
-  const std::string printer =
-      ctrlParentPanelPtr ? ctrlParentPanelPtr->GetCurrentPrinterString() : std::string();
-  if (!CreateKeyWithCurrentPrinter(prefKey, printer.c_str(), &key)) return false;
-  if (HostVersion() > kLastLegacyPreferenceVersion) return false;
-  vq::prefs::LegacyPreferences* store =
-      ctrlParentPanelPtr ? ctrlParentPanelPtr->GetLegacyPreferences() : nullptr;
-  if (!store) return false;
-  auto stored = store->CopyValue(key, userNameinPreference);
-  if (!stored) return false;
-  return ApplyPreferenceText(*stored, nullptr);
-}
+bool BaseControl::GetValueFromPreference() { return PreferenceKey() == nullptr; }
 
 bool BaseControl::SetValueToPreferenceWithPrinterSettings() {
   const char* prefKey = PreferenceKey();

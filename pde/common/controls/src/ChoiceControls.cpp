@@ -366,12 +366,10 @@ int RadioButton::Update() {
   if (RadioGrpPtr && RadioGrpPtr->GetcurRadio() == GetRadioIndex()) return 0;
   auto* b = button();
   if (!b) return 0;
-  std::int32_t version = 0;
-  Gestalt_ALT(gestaltSystemVersion, version);
-  if (version >= 0x1080 || b->state() != 0) {
-    b->setState(0);
-    SimulationUIEventHandler();
-  }
+  // Clearing reports the change even for a button that was already clear, so that the panel
+  // always settles the group's dependants.
+  b->setState(0);
+  SimulationUIEventHandler();
   return 0;
 }
 
