@@ -178,7 +178,7 @@ TEST_F(ControlsTest, AnyUserValuesNeedAnAdministrator) {
   auto control = std::make_unique<CheckBox>();
   control->CreateControl(panel->GetPanelView()->findByTag(kDuplexID), &kDuplexIni, nullptr, &access,
                          Domain::AnyUser);
-  control->SetParenetPanel(panel.get());
+  control->SetParentPanel(panel.get());
   control->InitializeCtrl(bundle_.get(), nullptr);
   control->SetControlValueToDefault();
   // Not an administrator: success, and nothing stored.

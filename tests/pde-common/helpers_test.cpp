@@ -150,10 +150,10 @@ TEST(Numbers, FixedPointAndUnits) {
                {"297", 2970, "11.69"}, {"0", 0, "0.00"},      {"215.9", 2159, "8.50"}};
   for (const auto& c : units) {
     EXPECT_EQ(GetMillimetreFromStr(c.mm), c.tenths) << c.mm;
-    EXPECT_EQ(TransformMillimetreToInchs(c.mm), c.inches) << c.mm;
+    EXPECT_EQ(TransformMillimetreToInches(c.mm), c.inches) << c.mm;
   }
   EXPECT_EQ(GetMillimetreFromStr(nullptr), 0);
-  EXPECT_FALSE(TransformMillimetreToInchs(nullptr));
+  EXPECT_FALSE(TransformMillimetreToInches(nullptr));
 
   const struct {
     double points;

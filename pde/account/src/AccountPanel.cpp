@@ -70,7 +70,7 @@ bool AccountPanel::SimulationOpenPDE() {
   vq::ui::Container* view = panelView();
   if (!view) return false;
   bool helpRegistered = true;
-  const bool first = bFirstInitialzePDE;
+  const bool first = bFirstInitializePDE;
   if (first) {
     CreatePanel(view);
     helpRegistered = RegisterMyHelpBook() == kNoErr;
@@ -81,7 +81,7 @@ bool AccountPanel::SimulationOpenPDE() {
   if (!first) ResetControlStatus();
   ReadRememberedValues();
   SetCurrentValueToUI();
-  bFirstInitialzePDE = false;
+  bFirstInitializePDE = false;
   return helpRegistered;
 }
 

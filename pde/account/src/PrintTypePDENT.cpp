@@ -258,7 +258,7 @@ bool PrintTypePDENT::OnClickPrintCommand() {
 }
 
 bool PrintTypePDENT::shouldPrint() {
-  if (bFirstInitialzePDE) SimulationOpenPDE();
+  if (bFirstInitializePDE) SimulationOpenPDE();
   if (!OnClickPrintCommand()) return false;
   if (topLevelObjs) SetValueFromUIToControl();
   if (SetValueToPreference() != 0) return false;

@@ -200,7 +200,7 @@ int PFBookletInchesTextEditCtrl::GetSummaryText(vq::host::SummaryInfo& summary) 
 
 // ---- Millimetre stepper -------------------------------------------------------------------------
 
-bool PFBookletMMLittleArrowControl::ConvertToTickectData(ValueBuffer buffer) {
+bool PFBookletMMLittleArrowControl::ConvertToTicketData(ValueBuffer buffer) {
   std::fill(buffer.begin(), buffer.end(), '\0');
   char text[kMMShiftTicketWidth + 1] = {};
   const int written = std::snprintf(text, sizeof text, "%d", 2 * ControlInt());
@@ -211,7 +211,7 @@ bool PFBookletMMLittleArrowControl::ConvertToTickectData(ValueBuffer buffer) {
 }
 
 bool PFBookletMMLittleArrowControl::ConvertToPreferenceString(ValueBuffer buffer) {
-  return PFInchMMLittleArrowControl::ConvertToTickectData(buffer);
+  return PFInchMMLittleArrowControl::ConvertToTicketData(buffer);
 }
 
 bool PFBookletMMLittleArrowControl::GetValueToPreset() {

@@ -80,10 +80,10 @@ LockState LockStateFor(BasePrintPanel* panel, std::string_view keyword) {
   const bool mailbox = s->getPrintTypeMailbox();
   if (mailbox && ListHasKeyword(s->getSavetoMailboxConstrainArray(), keyword))
     state.disabled = true;
-  if ((mailbox && ListHasKeyword(s->getSavetoMailboxConstrainandRestoreArray(), keyword)) ||
+  if ((mailbox && ListHasKeyword(s->getSavetoMailboxConstrainAndRestoreArray(), keyword)) ||
       (s->getSpecialPage() &&
-       ListHasKeyword(s->getSpecialPageConstrainandRestoreArray(), keyword)) ||
-      (s->getWatermark() && ListHasKeyword(s->getWatermarkConstrainandRestoreArray(), keyword))) {
+       ListHasKeyword(s->getSpecialPageConstrainAndRestoreArray(), keyword)) ||
+      (s->getWatermark() && ListHasKeyword(s->getWatermarkConstrainAndRestoreArray(), keyword))) {
     state.disabled = true;
     state.restore = true;
   }

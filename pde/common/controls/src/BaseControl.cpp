@@ -120,9 +120,9 @@ void BaseControl::SetControlPtr(vq::ui::Widget* widget) { ControlPtr = widget; }
 vq::ui::Widget* BaseControl::GetControlPtr() { return ControlPtr; }
 int BaseControl::Open() { return 0; }
 int BaseControl::Close() { return 0; }
-void BaseControl::SetParenetPanel(BasePrintPanel* panel) { ctrlParentPanelPtr = panel; }
+void BaseControl::SetParentPanel(BasePrintPanel* panel) { ctrlParentPanelPtr = panel; }
 
-void BaseControl::setTargetandAction() {
+void BaseControl::setTargetAndAction() {
   if (!ControlPtr) return;
   ControlPtr->setAction([this](vq::ui::Widget& sender) { RequestControlAction(&sender); });
   actionInstalled_ = true;
@@ -179,7 +179,7 @@ bool BaseControl::SetControlValueToDefault() {
 
 bool BaseControl::ConvertToPreferenceString(ValueBuffer) { return true; }
 bool BaseControl::ConvertFromPreferenceString(const char*) { return true; }
-bool BaseControl::ConvertToTickectData(ValueBuffer) { return true; }
+bool BaseControl::ConvertToTicketData(ValueBuffer) { return true; }
 
 const char* BaseControl::TicketKey() const {
   return ctrlDataAccessInfoPtr ? ctrlDataAccessInfoPtr->ticketKey : nullptr;
@@ -263,7 +263,7 @@ bool BaseControl::SetValueToTicketWithEnc(vq::host::PrintSettings* settings, boo
   const char* key = TicketKey();
   if (!key) return false;
   std::array<char, kTextBlockSize> buffer{};
-  if (!ConvertToTickectData(buffer)) return false;
+  if (!ConvertToTicketData(buffer)) return false;
   std::string text = BufferText(buffer);
   std::string value;
   // An empty value stays empty: an encryption of nothing would read as a password.
@@ -282,7 +282,7 @@ bool BaseControl::SetValueToTicket(vq::host::PrintSettings* settings, bool lock)
   const char* key = TicketKey();
   if (!key) return false;
   std::array<char, kTextBlockSize> buffer{};
-  if (!ConvertToTickectData(buffer)) return false;
+  if (!ConvertToTicketData(buffer)) return false;
   std::string value = EncodeTicketText(BufferText(buffer));
   if (IsOutputNullToTicket()) value.clear();
   return SetValueToSettingsWithTicketKeyAndLock(value.c_str(), settings, key, lock) == 0;
@@ -309,42 +309,42 @@ BaseControl* BaseControl::FindControl(const ControlID* id) const {
   return ctrlParentPanelPtr && id ? ctrlParentPanelPtr->GetPanelControl(id) : nullptr;
 }
 
-void BaseControl::HideControlConstrains(ControlList list) {
+void BaseControl::HideControlConstraints(ControlList list) {
   for (const ControlID* id : list)
     if (BaseControl* c = FindControl(id)) c->Hide();
 }
-void BaseControl::EnableControlConstrains(ControlList list) {
+void BaseControl::EnableControlConstraints(ControlList list) {
   for (const ControlID* id : list)
     if (BaseControl* c = FindControl(id)) c->Enable();
 }
-void BaseControl::ShowControlConstrains(ControlList list) {
+void BaseControl::ShowControlConstraints(ControlList list) {
   for (const ControlID* id : list)
     if (BaseControl* c = FindControl(id)) c->Show();
 }
-void BaseControl::DisableControlConstrains(ControlList list) {
+void BaseControl::DisableControlConstraints(ControlList list) {
   for (const ControlID* id : list)
     if (BaseControl* c = FindControl(id)) c->Disable();
 }
 
-void BaseControl::HideControlConstrains() {
+void BaseControl::HideControlConstraints() {
   int n = GetCurrentControlArrayNumber();
   if (n >= 0 && ctrlConstrainControlArray)
-    HideControlConstrains(ListAt(ctrlConstrainControlArray->hide, n));
+    HideControlConstraints(ListAt(ctrlConstrainControlArray->hide, n));
 }
-void BaseControl::ShowControlConstrains() {
+void BaseControl::ShowControlConstraints() {
   int n = GetCurrentControlArrayNumber();
   if (n >= 0 && ctrlConstrainControlArray)
-    ShowControlConstrains(ListAt(ctrlConstrainControlArray->hide, n));
+    ShowControlConstraints(ListAt(ctrlConstrainControlArray->hide, n));
 }
-void BaseControl::DisableControlConstrains() {
+void BaseControl::DisableControlConstraints() {
   int n = GetCurrentControlArrayNumber();
   if (n >= 0 && ctrlConstrainControlArray)
-    DisableControlConstrains(ListAt(ctrlConstrainControlArray->disable, n));
+    DisableControlConstraints(ListAt(ctrlConstrainControlArray->disable, n));
 }
-void BaseControl::EnableControlConstrains() {
+void BaseControl::EnableControlConstraints() {
   int n = GetCurrentControlArrayNumber();
   if (n >= 0 && ctrlConstrainControlArray)
-    EnableControlConstrains(ListAt(ctrlConstrainControlArray->disable, n));
+    EnableControlConstraints(ListAt(ctrlConstrainControlArray->disable, n));
 }
 
 int BaseControl::DoControlUpdateConstrain() {

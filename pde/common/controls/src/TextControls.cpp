@@ -129,7 +129,7 @@ bool TextEditCtrl::SetControlValueToDefault() {
   return true;
 }
 
-bool TextEditCtrl::ConvertToTickectData(ValueBuffer buffer) {
+bool TextEditCtrl::ConvertToTicketData(ValueBuffer buffer) {
   CopyUtf8(ControlText(), buffer);
   return true;
 }
@@ -335,14 +335,14 @@ bool LittleArray::SetValueToTicket(vq::host::PrintSettings* settings, bool lock)
   return BaseControl::SetValueToTicket(settings, lock);
 }
 
-bool LittleArray::ConvertToTickectData(ValueBuffer buffer) {
+bool LittleArray::ConvertToTicketData(ValueBuffer buffer) {
   std::fill(buffer.begin(), buffer.end(), '\0');
   std::snprintf(buffer.data(), buffer.size(), "%d", ControlInt());
   return true;
 }
 
 bool LittleArray::ConvertToPreferenceString(ValueBuffer buffer) {
-  return ConvertToTickectData(buffer);
+  return ConvertToTicketData(buffer);
 }
 
 bool LittleArray::ConvertFromPreferenceString(const char* text) {

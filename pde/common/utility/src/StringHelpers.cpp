@@ -185,7 +185,7 @@ int GetMillimetreFromStr(const char* str) {
   return std::atoi(text.c_str());
 }
 
-std::optional<std::string> TransformMillimetreToInchs(const char* str) {
+std::optional<std::string> TransformMillimetreToInches(const char* str) {
   if (str == nullptr) return std::nullopt;
   const int tenths = GetMillimetreFromStr(str);
   const long hundredths = std::lround(tenths / 2.54);

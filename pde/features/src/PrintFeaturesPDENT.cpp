@@ -1,4 +1,4 @@
-#include "PrintFeaturesPDE.h"
+#include "PrintFeaturesPDENT.h"
 
 #include <syslog.h>
 
@@ -94,7 +94,7 @@ std::vector<std::string> PrintFeaturesPDENT::supportedPPDOptionKeys() {
 void PrintFeaturesPDENT::willShow() { Open(); }
 
 bool PrintFeaturesPDENT::shouldPrint() {
-  if (bFirstInitialzePDE) SimulationOpenPDE();
+  if (bFirstInitializePDE) SimulationOpenPDE();
   if (PrintFeaturesView) SetValueFromUIToControl();
   WriteFeatureTickets();
   WriteAllValues();
@@ -103,8 +103,8 @@ bool PrintFeaturesPDENT::shouldPrint() {
 }
 
 bool PrintFeaturesPDENT::saveValuesAndReturnError(std::string&) {
-  if (PrintFeaturesView && !bFirstInitialzePDE) SetValueFromUIToControl();
-  if (!isShouldPrintCalled && !bFirstInitialzePDE) WriteAllValues();
+  if (PrintFeaturesView && !bFirstInitializePDE) SetValueFromUIToControl();
+  if (!isShouldPrintCalled && !bFirstInitializePDE) WriteAllValues();
   isShouldPrintCalled = false;
   return true;
 }
@@ -124,7 +124,7 @@ bool PrintFeaturesPDENT::SimulationOpenPDE() {
   if (!ppd) return true;
   if (!PrintFeaturesView) panelView();
   int helpError = 0;
-  const bool first = bFirstInitialzePDE;
+  const bool first = bFirstInitializePDE;
   if (first) {
     CreatePanel(PrintFeaturesView);
     SetCurrentPPD(ppd);  // the rows read the PPD's defaults while they are made
@@ -138,7 +138,7 @@ bool PrintFeaturesPDENT::SimulationOpenPDE() {
   GetValueFromPreset();
   SetCurrentValueToUI();
   if (!first) UpdateConflictsPanelControlFromPPD(ppd);
-  bFirstInitialzePDE = false;
+  bFirstInitializePDE = false;
   return helpError == 0;
 }
 
@@ -175,9 +175,9 @@ void PrintFeaturesPDENT::CreatePanel(vq::ui::Container* view) {
   LayoutOptionKeyArray.clear();
   PrintFeaturesMode.clear();
   SavetoMailboxConstrainArray = {};
-  SavetoMailboxConstrainandRestoreArray = {};
-  SpecialPageConstrainandRestoreArray = {};
-  WatermarkConstrainandRestoreArray = {};
+  SavetoMailboxConstrainAndRestoreArray = {};
+  SpecialPageConstrainAndRestoreArray = {};
+  WatermarkConstrainAndRestoreArray = {};
   isLayoutPanelExist = false;
   nextTag_ = kFirstRowTag;
 }
@@ -207,9 +207,9 @@ int PrintFeaturesPDENT::InitializeUserPane(const vq::bundle::Bundle* bundle, ppd
     if (button && !CheckPPDKeyIsExist(ppd, keyword)) button->setHidden(true);
 
   SavetoMailboxConstrainArray = kZNMailboxConstrainArray;
-  SavetoMailboxConstrainandRestoreArray = kZNMailboxConstrainandRestoreDefaultArray;
-  SpecialPageConstrainandRestoreArray = kZNSpecialPageConstrainandRestoreDefaultArray;
-  WatermarkConstrainandRestoreArray = kZNWatermarkConstrainandRestoreDefaultArray;
+  SavetoMailboxConstrainAndRestoreArray = kZNMailboxConstrainAndRestoreDefaultArray;
+  SpecialPageConstrainAndRestoreArray = kZNSpecialPageConstrainAndRestoreDefaultArray;
+  WatermarkConstrainAndRestoreArray = kZNWatermarkConstrainAndRestoreDefaultArray;
 
   const std::string layoutName = FixPPDKeywordAccordingToType(ppd, kLayoutSettingsAttribute);
   ppd_attr_t* layout = ppdFindAttr_ALT(ppd, layoutName.c_str(), nullptr);

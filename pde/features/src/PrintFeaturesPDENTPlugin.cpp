@@ -1,4 +1,4 @@
-#include "PrintFeaturesPlugin.h"
+#include "PrintFeaturesPDENTPlugin.h"
 
 #include <syslog.h>
 
@@ -6,7 +6,7 @@
 
 #include "FeaturesResources.h"
 #include "FeaturesTables.h"
-#include "PrintFeaturesPDE.h"
+#include "PrintFeaturesPDENT.h"
 #include "pde/UtilityFunction.h"
 #include "vq/config.h"
 
