@@ -16,7 +16,6 @@
 #include "PrintTypePDENT.h"
 #include "PrintTypeTables.h"
 #include "listed_keys.h"
-#include "pde/UtilityFunction.h"
 #include "secblobenc/secblobenc.h"
 #include "vq/host/test_host.h"
 #include "vq/ui/memory.h"

@@ -16,6 +16,7 @@
 #include "JBAInfoWindow.h"
 #include "JBAPDENT.h"
 #include "account_fixture.h"
+#include "pde/SystemAndUser.h"
 #include "vq/prefs/prefs.h"
 #include "vq/ui/memory.h"
 

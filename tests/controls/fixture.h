@@ -10,7 +10,7 @@
 #include <fstream>
 #include <memory>
 
-#include "pde/UtilityFunction.h"
+#include "pde/SystemAndUser.h"
 #include "test_panel.h"
 #include "vq/host/host_services.h"
 #include "vq/host/test_host.h"

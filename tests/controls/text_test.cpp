@@ -1,6 +1,7 @@
 // Text controls: the character filters on grapheme clusters, the typing formatter, the stepper's
 // range, and the fields bound to PPD custom text.
 #include "fixture.h"
+#include "pde/StringHelpers.h"
 #include "pde/controls/TextFilters.h"
 
 namespace testpanel {

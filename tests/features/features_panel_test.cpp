@@ -16,6 +16,7 @@
 #include "PrintFeaturesPDENTPlugin.h"
 #include "features_support.h"
 #include "listed_keys.h"
+#include "pde/ResourceNames.h"
 #include "vq/host/test_host.h"
 #include "vq/ui/memory.h"
 

@@ -9,7 +9,6 @@
 
 #include "pde/CQuickXPPD.h"
 #include "pde/ProductModes.h"
-#include "pde/UtilityFunction.h"
 #include "pde/XPPD.h"
 #include "support.h"
 #include "vq/host/host_services.h"

@@ -6,7 +6,12 @@
 #include "JBAPDENT.h"
 #include "PrintTypeTables.h"
 #include "PrintTypeText.h"
-#include "pde/UtilityFunction.h"
+#include "pde/HelpBook.h"
+#include "pde/PPDQueries.h"
+#include "pde/ResourceNames.h"
+#include "pde/ResultCodes.h"
+#include "pde/SettingsAndSession.h"
+#include "pde/SystemAndUser.h"
 #include "pde/controls/TextFilters.h"
 #include "vq/text.h"
 

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "JBAPDENT.h"
-#include "pde/UtilityFunction.h"
 
 VQ_PDE_BEGIN
 

@@ -13,7 +13,7 @@
 #include "PrintTypeControls.h"
 #include "PrintTypeTables.h"
 #include "PrintTypeText.h"
-#include "pde/UtilityFunction.h"
+#include "pde/PPDQueries.h"
 #include "vq/identity.h"
 
 VQ_PDE_BEGIN

@@ -13,7 +13,9 @@
 #include "PrintTypeTables.h"
 #include "PrintTypeText.h"
 #include "PrintTypeWindows.h"
-#include "pde/UtilityFunction.h"
+#include "pde/PPDQueries.h"
+#include "pde/ResultCodes.h"
+#include "pde/SettingsAndSession.h"
 #include "vq/text.h"
 
 VQ_PDE_BEGIN

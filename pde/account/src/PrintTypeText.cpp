@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "pde/UtilityFunction.h"
 #include "vq/bundle.h"
 #include "vq/text.h"
 

@@ -1,9 +1,6 @@
 // Text rules of the Print Type panel: the printer's width of a user ID or document name, the "[n]"
-// placeholder of the messages, the passcode mask, resource names taken from the PPD, and where
-// remembered values live on this host.
+// placeholder of the messages, the passcode mask and resource names taken from the PPD.
 #pragma once
-
-#include "pde/UtilityFunction.h"
 
 #include <optional>
 #include <string>

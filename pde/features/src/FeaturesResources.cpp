@@ -7,7 +7,8 @@
 
 #include "FeaturesTables.h"
 #include "pde/CQuickXPPD.h"
-#include "pde/UtilityFunction.h"
+#include "pde/PPDQueries.h"
+#include "pde/ResourceNames.h"
 #include "vq/host/host_services.h"
 
 #ifndef VQ_FEATURES_DATA_DIR

@@ -7,8 +7,6 @@
 // driver's data folders; a path that leaves them is refused with a log line.
 #pragma once
 
-#include "pde/UtilityFunction.h"
-
 #include <cups/ppd.h>
 
 #include <filesystem>

@@ -5,7 +5,8 @@
 
 #include "FeaturesTables.h"
 #include "PFList.h"
-#include "pde/UtilityFunction.h"
+#include "pde/PPDQueries.h"
+#include "pde/ResourceNames.h"
 
 VQ_PDE_BEGIN
 

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "pde/UtilityFunction.h"
+#include "pde/PPDQueries.h"
+#include "pde/SettingsAndSession.h"
 
 VQ_PDE_BEGIN
 

@@ -12,7 +12,10 @@
 #include "PFSeparatorWnd.h"
 #include "PFTabMarginWnd.h"
 #include "PFTrimmerWnd.h"
-#include "pde/UtilityFunction.h"
+#include "pde/HelpBook.h"
+#include "pde/PPDQueries.h"
+#include "pde/ResourceNames.h"
+#include "pde/SettingsAndSession.h"
 
 VQ_PDE_BEGIN
 

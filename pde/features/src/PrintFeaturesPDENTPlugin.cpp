@@ -7,7 +7,8 @@
 #include "FeaturesResources.h"
 #include "FeaturesTables.h"
 #include "PrintFeaturesPDENT.h"
-#include "pde/UtilityFunction.h"
+#include "pde/PPDQueries.h"
+#include "pde/SystemAndUser.h"
 #include "vq/config.h"
 
 VQ_PDE_BEGIN

@@ -6,7 +6,8 @@
 #include <array>
 #include <cstring>
 
-#include "pde/UtilityFunction.h"
+#include "pde/SettingsAndSession.h"
+#include "pde/SystemAndUser.h"
 #include "pde/controls/BasePrintPanel.h"
 #include "secblobenc/secblobenc.h"
 #include "vq/text.h"

@@ -3,7 +3,10 @@
 #include <grp.h>
 #include <syslog.h>
 
-#include "pde/UtilityFunction.h"
+#include "pde/PPDQueries.h"
+#include "pde/ResourceNames.h"
+#include "pde/SettingsAndSession.h"
+#include "pde/SystemAndUser.h"
 #include "pde/controls/ChoiceControls.h"
 #include "vq/config.h"
 #include "vq/identity.h"

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "pde/UtilityFunction.h"
 #include "pde/controls/BasePrintPanel.h"
 
 VQ_PDE_BEGIN

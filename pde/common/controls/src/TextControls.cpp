@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "pde/UtilityFunction.h"
+#include "pde/NumberHelpers.h"
+#include "pde/PPDQueries.h"
+#include "pde/StringHelpers.h"
 #include "pde/controls/BasePrintPanel.h"
 #include "pde/controls/PDEChoice.h"
 #include "pde/controls/TextFilters.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "pde/CQuickXPPD.h"
-#include "pde/UtilityFunction.h"
+#include "pde/PPDQueries.h"
 #include "vq/host/host_services.h"
 
 VQ_PDE_BEGIN
