@@ -244,12 +244,22 @@ TEST(CacheFileReader, GetXPPDReadsTheHostSectionAndReportsUnopenableFile) {
   auto missing = vqtest::OpenPPD(dir / "missing.ppd");
   ASSERT_TRUE(with && missing);
 
-  {
-    // Only the host's own section is read.
+  // Only the section the host's profile names is read: the Linux host's, or another host's.
+  auto read = [&] {
     XConstraintTable table;
     EXPECT_EQ(GetXPPD(with.get(), &table, u"PrintFeaturePDE", u"VQXCDFSetting"), 0);
-    EXPECT_EQ(table.size(), 1u);
-    EXPECT_EQ(table.count("T:t"), 1u);
+    return table;
+  };
+  const auto linuxTable = read();
+  EXPECT_EQ(linuxTable.size(), 1u);
+  EXPECT_EQ(linuxTable.count("T:t"), 1u);
+  {
+    vq::host::RecordingHost other;
+    other.profile.constraintSectionSuffix = "Panther";
+    vq::host::ScopedHost scoped(other);
+    const auto otherTable = read();
+    EXPECT_EQ(otherTable.size(), 1u);
+    EXPECT_EQ(otherTable.count("P:p"), 1u);
   }
 
   XConstraintTable table;

@@ -47,10 +47,12 @@ class LinuxHost : public HostServices {
   std::filesystem::path HelpRegistryPath() const override;
 };
 
-// For tests: a host with a chosen release string and registry path that records help requests.
+// For tests: a host with a chosen release string, profile and registry path that records help
+// requests.
 class RecordingHost : public HostServices {
  public:
   std::string release = "19.6.0";
+  HostProfile profile;
   std::filesystem::path registryPath;
   int openResult = 0;
   std::vector<HelpPageRequest> opened;
@@ -61,6 +63,7 @@ class RecordingHost : public HostServices {
     return openResult;
   }
   std::filesystem::path HelpRegistryPath() const override { return registryPath; }
+  HostProfile Profile() const override { return profile; }
 };
 
 // The host in force: the Linux host unless a test installed another.
