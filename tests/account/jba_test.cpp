@@ -16,6 +16,7 @@
 #include "JBAInfoWindow.h"
 #include "JBAPDENT.h"
 #include "account_fixture.h"
+#include "pde/SystemAndUser.h"
 #include "vq/prefs/prefs.h"
 #include "vq/ui/memory.h"
 
@@ -149,14 +150,14 @@ TEST_F(JBAPanelTest, ComesFirstWithItsNameAndKind) {
   EXPECT_EQ(panel_->panelName(), "Job Authentication");
   EXPECT_EQ(panel_->panelKind(), "com.velmora.rk.pdf15.nt.pde.AccountKind");
   EXPECT_EQ(panel_->getAccountMode(), 1);
-  EXPECT_FALSE(panel_->checkIsCostomizeUserPromptExist());
+  EXPECT_FALSE(panel_->checkIsCustomizeUserPromptExist());
 }
 
 TEST_F(JBAPanelTest, CaseTable) {
   const int expected[4][3] = {{5, 9, 1}, {6, 9, 2}, {7, 9, 3}, {8, 9, 4}};
   for (int prompt = 0; prompt < 4; ++prompt) {
     ASSERT_TRUE(Open(kAccounting + SelectID(jbaSettingStr[static_cast<std::size_t>(prompt)])));
-    EXPECT_EQ(panel_->getCostomizeUserPromptValue(), prompt);
+    EXPECT_EQ(panel_->getCustomizeUserPromptValue(), prompt);
     for (int info = 1; info <= 3; ++info) {
       Choose(View(), 1007, info - 1);
       EXPECT_EQ(panel_->getInfoSetMode(), expected[prompt][info - 1])

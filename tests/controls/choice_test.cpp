@@ -120,7 +120,7 @@ TEST_F(ChoiceTest, RefusedCheckBoxTakesBackTheRulesItApplied) {
                    [&](auto& c) { return c.get() == panel_->fold; }));
   panel_->RunTimeAddNewControl(std::move(box));
   raw->InitializeCtrl(bundle_.get(), host_->ppdFile());
-  raw->setTargetandAction();
+  raw->setTargetAndAction();
   raw->SetUIValueToIniData();
   raw->GetValueToPreset();
   raw->SetControlValueToUI();
@@ -163,7 +163,7 @@ TEST_F(ChoiceTest, PPDListWithoutConstraintTableStaysEmpty) {
   PPDPopupControl list;
   list.CreateControl(view_->findByTag(kPunchID), "VQPunch", &kPPDListIni, nullptr, nullptr,
                      vq::prefs::Domain::CurrentUser, nullptr);
-  list.SetParenetPanel(&bare);
+  list.SetParentPanel(&bare);
   EXPECT_FALSE(list.InitializeCtrl(bundle_.get(), host_->ppdFile()));
   EXPECT_EQ(list.GetControlBlkPtr(), nullptr);
   EXPECT_FALSE(list.GetValueToPreset());

@@ -12,10 +12,11 @@
 #include "FeaturesResources.h"
 #include "FeaturesTables.h"
 #include "PFSeparatorWnd.h"
-#include "PrintFeaturesPDE.h"
-#include "PrintFeaturesPlugin.h"
+#include "PrintFeaturesPDENT.h"
+#include "PrintFeaturesPDENTPlugin.h"
 #include "features_support.h"
 #include "listed_keys.h"
+#include "pde/ResourceNames.h"
 #include "vq/host/test_host.h"
 #include "vq/ui/memory.h"
 
@@ -109,8 +110,8 @@ TEST(FeaturesTables, ModeListsHaveTheirSizesAndDefault00HoldsSharpnessTwice) {
                           [](const char* k) { return std::string(k) == "VQSharpness"; }),
             2);
   EXPECT_EQ(kZNMailboxConstrainArray.size(), 12u);
-  EXPECT_EQ(kZNMailboxConstrainandRestoreDefaultArray.size(), 20u);
-  EXPECT_EQ(kZNSpecialPageConstrainandRestoreDefaultArray.size(), 10u);
+  EXPECT_EQ(kZNMailboxConstrainAndRestoreDefaultArray.size(), 20u);
+  EXPECT_EQ(kZNSpecialPageConstrainAndRestoreDefaultArray.size(), 10u);
   EXPECT_EQ(RowBottomOffset(pfCtrlPositionData, 0), -20 + 33 * 6);
   EXPECT_EQ(RowBottomOffset(pfCtrlPositionData, 5), -20 + 33);
 }

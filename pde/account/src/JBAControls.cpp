@@ -6,7 +6,12 @@
 #include "JBAPDENT.h"
 #include "PrintTypeTables.h"
 #include "PrintTypeText.h"
-#include "pde/UtilityFunction.h"
+#include "pde/HelpBook.h"
+#include "pde/PPDQueries.h"
+#include "pde/ResourceNames.h"
+#include "pde/ResultCodes.h"
+#include "pde/SettingsAndSession.h"
+#include "pde/SystemAndUser.h"
 #include "pde/controls/TextFilters.h"
 #include "vq/text.h"
 
@@ -94,7 +99,7 @@ bool JBAListCtrl::SimulationUIEventHandler() {
   return true;
 }
 
-void JBAListCtrl::InitializeConstrains() {
+void JBAListCtrl::InitializeConstraints() {
   JBAPDENT* panel = JBAPanelOf(ctrlParentPanelPtr);
   if (!panel || panel->getAccountMode() != kAccountModeAdmin || IsUserAdmin()) return;
   JBAInfoWindow* window = panel->getjbaInfoAdminWnd();
@@ -122,17 +127,17 @@ int JBAInfoListCtrl::ShownValue() const {
 
 int JBAInfoListCtrl::DoSelfUpdate() {
   JBAPDENT* panel = JBAPanelOf(ctrlParentPanelPtr);
-  if (!panel || !panel->checkIsCostomizeUserPromptExist()) {
+  if (!panel || !panel->checkIsCustomizeUserPromptExist()) {
     PPDCtrlHide();
     if (BaseControl* title = FindControl(&JBAInfoListTitleTag)) title->PPDCtrlHide();
   }
   return 0;
 }
 
-bool JBAInfoListCtrl::ConvertToTickectData(ValueBuffer buffer) {
+bool JBAInfoListCtrl::ConvertToTicketData(ValueBuffer buffer) {
   JBAPDENT* panel = JBAPanelOf(ctrlParentPanelPtr);
-  if (panel && panel->checkIsCostomizeUserPromptExist())
-    return PopupControl::ConvertToTickectData(buffer);
+  if (panel && panel->checkIsCustomizeUserPromptExist())
+    return PopupControl::ConvertToTicketData(buffer);
   CopyUtf8("0", buffer);
   return true;
 }
@@ -140,7 +145,7 @@ bool JBAInfoListCtrl::ConvertToTickectData(ValueBuffer buffer) {
 int JBAInfoListCtrl::GetSummaryText(vq::host::SummaryInfo& summary) {
   JBAPDENT* panel = JBAPanelOf(ctrlParentPanelPtr);
   const int value = ControlInt();
-  if (!panel || !panel->checkIsCostomizeUserPromptExist() || value < 1 || value > 3) return 0;
+  if (!panel || !panel->checkIsCustomizeUserPromptExist() || value < 1 || value > 3) return 0;
   const std::string key = Localized("JBA Account Info Setting");
   summary.entries[key] =
       Localized(jbaMngSetInfoIDLboxIniData.itemKeys[static_cast<std::size_t>(value - 1)]);
@@ -155,10 +160,10 @@ int JBAInfoSetListCtrl::CurrentCase() const {
 
 int JBAInfoSetListCtrl::Update() {
   JBAPDENT* panel = JBAPanelOf(ctrlParentPanelPtr);
-  if (!panel || !panel->checkIsCostomizeUserPromptExist()) return 0;
+  if (!panel || !panel->checkIsCustomizeUserPromptExist()) return 0;
   JBAInfoListCtrl* info = panel->getjbaInfoListCtrlPtr();
   const int infoValue = info ? info->ShownValue() : 1;
-  const int caseNumber = JBACaseFor(panel->getCostomizeUserPromptValue(), infoValue);
+  const int caseNumber = JBACaseFor(panel->getCustomizeUserPromptValue(), infoValue);
   BaseControl* list = panel->getjbaMngTypeLboxCtrl();
   BaseControl* button = panel->getjbaInfoWndPushCtrlPtr();
   // Case 8 has nothing to enter: neither the mode nor the details can be chosen. The counted
@@ -178,18 +183,18 @@ int JBAInfoSetListCtrl::Update() {
   return 0;
 }
 
-bool JBAInfoSetListCtrl::ConvertToTickectData(ValueBuffer buffer) {
+bool JBAInfoSetListCtrl::ConvertToTicketData(ValueBuffer buffer) {
   JBAPDENT* panel = JBAPanelOf(ctrlParentPanelPtr);
   const std::string text =
-      panel && panel->checkIsCostomizeUserPromptExist() ? std::to_string(CurrentCase()) : "0";
+      panel && panel->checkIsCustomizeUserPromptExist() ? std::to_string(CurrentCase()) : "0";
   CopyUtf8(text, buffer);
   return true;
 }
 
-void JBAInfoSetListCtrl::InitializeConstrains(BasePrintPanel* window,
-                                              const JBAInfoWndRecords& records) {
+void JBAInfoSetListCtrl::InitializeConstraints(BasePrintPanel* window,
+                                               const JBAInfoWndRecords& records) {
   JBAPDENT* panel = JBAPanelOf(ctrlParentPanelPtr);
-  if (!panel || !panel->checkIsCostomizeUserPromptExist() || !window) return;
+  if (!panel || !panel->checkIsCustomizeUserPromptExist() || !window) return;
   for (const ControlID* id : ListAt(records.caseDisable, CurrentCase() - 1))
     if (BaseControl* control = window->GetPanelControl(id)) control->Disable();
 }
@@ -197,7 +202,7 @@ void JBAInfoSetListCtrl::InitializeConstrains(BasePrintPanel* window,
 bool JBAInfoSetListCtrl::CaseDisables(BasePrintPanel* window, const JBAInfoWndRecords& records,
                                       const BaseControl* control) const {
   JBAPDENT* panel = JBAPanelOf(ctrlParentPanelPtr);
-  if (!panel || !panel->checkIsCostomizeUserPromptExist() || !window || !control) return false;
+  if (!panel || !panel->checkIsCustomizeUserPromptExist() || !window || !control) return false;
   for (const ControlID* id : ListAt(records.caseDisable, CurrentCase() - 1))
     if (window->GetPanelControl(id) == control) return true;
   return false;

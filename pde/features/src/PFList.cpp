@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "pde/UtilityFunction.h"
+#include "pde/PPDQueries.h"
+#include "pde/SettingsAndSession.h"
 
 VQ_PDE_BEGIN
 
@@ -80,10 +81,10 @@ LockState LockStateFor(BasePrintPanel* panel, std::string_view keyword) {
   const bool mailbox = s->getPrintTypeMailbox();
   if (mailbox && ListHasKeyword(s->getSavetoMailboxConstrainArray(), keyword))
     state.disabled = true;
-  if ((mailbox && ListHasKeyword(s->getSavetoMailboxConstrainandRestoreArray(), keyword)) ||
+  if ((mailbox && ListHasKeyword(s->getSavetoMailboxConstrainAndRestoreArray(), keyword)) ||
       (s->getSpecialPage() &&
-       ListHasKeyword(s->getSpecialPageConstrainandRestoreArray(), keyword)) ||
-      (s->getWatermark() && ListHasKeyword(s->getWatermarkConstrainandRestoreArray(), keyword))) {
+       ListHasKeyword(s->getSpecialPageConstrainAndRestoreArray(), keyword)) ||
+      (s->getWatermark() && ListHasKeyword(s->getWatermarkConstrainAndRestoreArray(), keyword))) {
     state.disabled = true;
     state.restore = true;
   }

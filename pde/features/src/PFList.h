@@ -35,9 +35,9 @@ class FeaturesPanelState {
   virtual bool getSpecialPage() = 0;
   virtual bool getWatermark() = 0;
   virtual KeywordList getSavetoMailboxConstrainArray() = 0;
-  virtual KeywordList getSavetoMailboxConstrainandRestoreArray() = 0;
-  virtual KeywordList getSpecialPageConstrainandRestoreArray() = 0;
-  virtual KeywordList getWatermarkConstrainandRestoreArray() = 0;
+  virtual KeywordList getSavetoMailboxConstrainAndRestoreArray() = 0;
+  virtual KeywordList getSpecialPageConstrainAndRestoreArray() = 0;
+  virtual KeywordList getWatermarkConstrainAndRestoreArray() = 0;
   virtual PopupWinInPanel* getSepWnd() = 0;
   // The switches the setup windows' summaries depend on.
   virtual bool IsSeparatorOff() = 0;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "pde/UtilityFunction.h"
+#include "pde/PPDQueries.h"
 #include "pde/controls/BasePrintPanel.h"
 #include "vq/text.h"
 

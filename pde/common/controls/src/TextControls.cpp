@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "pde/UtilityFunction.h"
+#include "pde/NumberHelpers.h"
+#include "pde/PPDQueries.h"
+#include "pde/StringHelpers.h"
 #include "pde/controls/BasePrintPanel.h"
 #include "pde/controls/PDEChoice.h"
 #include "pde/controls/TextFilters.h"
@@ -129,7 +131,7 @@ bool TextEditCtrl::SetControlValueToDefault() {
   return true;
 }
 
-bool TextEditCtrl::ConvertToTickectData(ValueBuffer buffer) {
+bool TextEditCtrl::ConvertToTicketData(ValueBuffer buffer) {
   CopyUtf8(ControlText(), buffer);
   return true;
 }
@@ -335,14 +337,14 @@ bool LittleArray::SetValueToTicket(vq::host::PrintSettings* settings, bool lock)
   return BaseControl::SetValueToTicket(settings, lock);
 }
 
-bool LittleArray::ConvertToTickectData(ValueBuffer buffer) {
+bool LittleArray::ConvertToTicketData(ValueBuffer buffer) {
   std::fill(buffer.begin(), buffer.end(), '\0');
   std::snprintf(buffer.data(), buffer.size(), "%d", ControlInt());
   return true;
 }
 
 bool LittleArray::ConvertToPreferenceString(ValueBuffer buffer) {
-  return ConvertToTickectData(buffer);
+  return ConvertToTicketData(buffer);
 }
 
 bool LittleArray::ConvertFromPreferenceString(const char* text) {

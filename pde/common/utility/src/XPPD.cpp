@@ -13,7 +13,8 @@
 #include <vector>
 
 #include "pde/CQuickXPPD.h"
-#include "pde/UtilityFunction.h"
+#include "pde/PPDQueries.h"
+#include "vq/host/host_services.h"
 
 VQ_PDE_BEGIN
 
@@ -360,10 +361,6 @@ bool InitializeValueFromPPD(ppd_file_t* ppd, const XConstraintTable* table,
 
 int GetXPPD(ppd_file_t* ppd, XConstraintTable* table, std::u16string_view panelName,
             std::u16string_view attributeName) {
-  std::int32_t version = 0;
-  Gestalt_ALT(gestaltSystemVersion, version);
-  version &= 0xFFF0;
-
   // Both names pass through 20-byte buffers; a longer one cannot name anything.
   const auto panel = vq::text::Utf16ToUtf8(panelName);
   const auto attribute = vq::text::Utf16ToUtf8(attributeName);
@@ -373,7 +370,7 @@ int GetXPPD(ppd_file_t* ppd, XConstraintTable* table, std::u16string_view panelN
   const ppd_attr_t* attr = ppdFindAttr_ALT(ppd, attribute->c_str(), nullptr);
   if (attr == nullptr || attr->value == nullptr || table == nullptr) return 1;
 
-  const std::string section = *panel + (version == 0x1030 ? "Panther" : "Tiger");
+  const std::string section = *panel + vq::host::CurrentHost().Profile().constraintSectionSuffix;
   std::ifstream in(attr->value, std::ios::binary);
   if (!in.is_open()) return 1;
   CQuickXPPD reader(table, section);

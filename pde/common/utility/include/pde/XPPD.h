@@ -83,7 +83,8 @@ bool InitializeValueFromPPD(ppd_file_t* ppd, const XConstraintTable* table,
                             std::vector<ConflictRow>* rows, const char* option);
 
 // Fills the table from the cache file named by the PPD attribute `attributeName`, section
-// `panelName` + "Tiger" ("Panther" on 10.3). 0 when read, 1 when the file cannot be opened.
+// `panelName` + the host profile's section suffix ("Tiger"). 0 when read, 1 when the file cannot
+// be opened.
 int GetXPPD(ppd_file_t* ppd, XConstraintTable* table, std::u16string_view panelName,
             std::u16string_view attributeName);
 

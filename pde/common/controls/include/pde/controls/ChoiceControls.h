@@ -34,7 +34,7 @@ class PopupControl : public BaseControl {
   bool SetControlValueToUI() override;
   bool SetExternalValueToUI(const void* bytes, int size) override;
   bool GetValueToPreset() override;
-  bool ConvertToTickectData(ValueBuffer buffer) override;
+  bool ConvertToTicketData(ValueBuffer buffer) override;
   bool ConvertToPreferenceString(ValueBuffer buffer) override;
   bool ConvertFromPreferenceString(const char* text) override;
   std::uint8_t* GetValueFromControl() override;
@@ -76,7 +76,7 @@ class CheckBox : public BaseControl {
   bool SetControlValueToUI() override;
   bool SetExternalValueToUI(const void* bytes, int size) override;
   bool GetValueToPreset() override;
-  bool ConvertToTickectData(ValueBuffer buffer) override;
+  bool ConvertToTicketData(ValueBuffer buffer) override;
   bool ConvertToPreferenceString(ValueBuffer buffer) override;
   bool ConvertFromPreferenceString(const char* text) override;
   std::uint8_t* GetValueFromControl() override;
