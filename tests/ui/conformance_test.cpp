@@ -304,6 +304,26 @@ TYPED_TEST(Conformance, ChoosingClickingAndSteppingRunActions) {
   EXPECT_EQ(std::count(this->actions.begin(), this->actions.end(), kRadio), 2);
 }
 
+// A disabled widget says why as its tooltip; enabling it takes the reason away on every kind.
+TYPED_TEST(Conformance, DisabledReasonsLastUntilTheWidgetIsEnabled) {
+  for (Widget* w : std::initializer_list<Widget*>{this->list, this->check, this->radio, this->name,
+                                                  this->stepper, this->ok}) {
+    w->setEnabled(false);
+    w->setDisabledReason("Not available with Staple: Top Left");
+    EXPECT_EQ(w->disabledReason(), "Not available with Staple: Top Left");
+    if constexpr (std::is_same_v<TypeParam, QtDriver>) {
+      EXPECT_EQ(qt::NativeWidget(*w)->toolTip(), "Not available with Staple: Top Left");
+    }
+    w->setEnabled(false);  // still disabled: the reason stays
+    EXPECT_FALSE(w->disabledReason().empty());
+    w->setEnabled(true);
+    EXPECT_EQ(w->disabledReason(), "");
+    if constexpr (std::is_same_v<TypeParam, QtDriver>) {
+      EXPECT_TRUE(qt::NativeWidget(*w)->toolTip().isEmpty());
+    }
+  }
+}
+
 TYPED_TEST(Conformance, AStepperClickAtItsLimitStillReachesTheModel) {
   struct Case {
     bool up;

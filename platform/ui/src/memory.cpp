@@ -27,9 +27,14 @@ class Base : public Interface {
   ~Base() override { toolkit_.forget(this); }
   Toolkit& toolkit() const override { return toolkit_; }
   bool isEnabled() const override { return enabled_; }
-  void setEnabled(bool enabled) override { enabled_ = enabled; }
+  void setEnabled(bool enabled) override {
+    enabled_ = enabled;
+    if (enabled) reason_.clear();
+  }
   bool isHidden() const override { return hidden_; }
   void setHidden(bool hidden) override { hidden_ = hidden; }
+  std::string disabledReason() const override { return reason_; }
+  void setDisabledReason(const std::string& reason) override { reason_ = reason; }
   // Inside an arranged container the frame follows from the arrangement, worked out on demand.
   Rect frame() const override {
     if (parent_ && parent_->isArranged()) parent_->layOutTree();
@@ -66,6 +71,7 @@ class Base : public Interface {
  private:
   bool enabled_ = true;
   bool hidden_ = false;
+  std::string reason_;
   Rect frame_;
   Size requested_;
   MemParent* parent_ = nullptr;

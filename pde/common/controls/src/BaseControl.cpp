@@ -357,15 +357,23 @@ void BaseControl::HideControlConstrains(ControlList list) {
 }
 void BaseControl::EnableControlConstrains(ControlList list) {
   for (const ControlID* id : list)
-    if (BaseControl* c = FindControl(id)) c->Enable();
+    if (BaseControl* c = FindControl(id)) {
+      c->Enable();
+      c->DropDisabledReason(this);
+    }
 }
 void BaseControl::ShowControlConstrains(ControlList list) {
   for (const ControlID* id : list)
     if (BaseControl* c = FindControl(id)) c->Show();
 }
 void BaseControl::DisableControlConstrains(ControlList list) {
+  if (list.empty()) return;
+  const std::string reason = DisablingReason();
   for (const ControlID* id : list)
-    if (BaseControl* c = FindControl(id)) c->Disable();
+    if (BaseControl* c = FindControl(id)) {
+      c->Disable();
+      c->AddDisabledReason(this, reason);
+    }
 }
 
 void BaseControl::HideControlConstrains() {
@@ -400,6 +408,7 @@ int BaseControl::DoControlUpdateConstrain() {
 void BaseControl::ResetStatus() {
   ctrlConstrainCount = 0;
   ctrlHideCount = 0;
+  disabledReasons_.clear();
   if (ControlPtr) {
     ControlPtr->setEnabled(true);
     ControlPtr->setHidden(false);
@@ -450,6 +459,47 @@ void BaseControl::Enable() {
 void BaseControl::Disable() {
   int before = ctrlConstrainCount++;
   if (before >= 0 && ControlPtr && ControlPtr->isEnabled()) ControlPtr->setEnabled(false);
+}
+
+void BaseControl::AddDisabledReason(const void* source, std::string reason) {
+  if (!reason.empty()) disabledReasons_.emplace_back(source, std::move(reason));
+  ShowDisabledReasons();
+}
+
+void BaseControl::DropDisabledReason(const void* source) {
+  auto found = std::find_if(disabledReasons_.begin(), disabledReasons_.end(),
+                            [source](const auto& entry) { return entry.first == source; });
+  if (found != disabledReasons_.end()) disabledReasons_.erase(found);
+  ShowDisabledReasons();
+}
+
+void BaseControl::ShowDisabledReasons() {
+  if (!ControlPtr) return;
+  // A usable widget explains nothing, and reasons left by unbalanced rules must not come back
+  // with the next cause.
+  if (ControlPtr->isEnabled()) {
+    disabledReasons_.clear();
+    ControlPtr->setDisabledReason({});
+    return;
+  }
+  std::string text;
+  for (const auto& [source, reason] : disabledReasons_) {
+    if (text.find(reason) != std::string::npos) continue;
+    if (!text.empty()) text += '\n';
+    text += reason;
+  }
+  if (!text.empty()) ControlPtr->setDisabledReason(text);
+}
+
+std::string BaseControl::DisablingReason() { return {}; }
+
+std::string BaseControl::ReasonText(const char* key, const std::string& subject) const {
+  const vq::bundle::Bundle* bundle =
+      ctrlParentPanelPtr ? ctrlParentPanelPtr->GetPDEBundleRef() : nullptr;
+  std::string text = LocalizedString(bundle, "Localizable", key);
+  if (text == vq::bundle::kNoTranslation) return {};
+  if (auto at = text.find("%@"); at != std::string::npos) text.replace(at, 2, subject);
+  return text;
 }
 
 void BaseControl::Show() {

@@ -92,6 +92,8 @@ int PPDPopupControl::UpdateConflictsPanelControlFromPPD(ppd_file_t* ppd) {
   return 0;
 }
 
+std::string PPDPopupControl::DisablingReason() { return ChoiceReason(titleTextRef); }
+
 bool PPDPopupControl::UIEventHandler() {
   ppd_file_t* ppd = ctrlParentPanelPtr ? ctrlParentPanelPtr->GetCurrentPPD() : nullptr;
   if (ppd) {

@@ -62,7 +62,11 @@ class Base : public Interface, public QtWidgetBase {
   void setEnabled(bool enabled) override {
     enabled_ = enabled;
     widget_->setEnabled(enabled);
+    if (enabled && !widget_->toolTip().isEmpty()) widget_->setToolTip({});
   }
+  // Qt shows a disabled widget's tooltip too, which is where the reason is wanted.
+  std::string disabledReason() const override { return S(widget_->toolTip()); }
+  void setDisabledReason(const std::string& reason) override { widget_->setToolTip(Q(reason)); }
   bool isHidden() const override { return hidden_; }
   void setHidden(bool hidden) override {
     hidden_ = hidden;

@@ -87,6 +87,11 @@ class Widget {
   virtual void setEnabled(bool enabled) = 0;
   virtual bool isHidden() const = 0;
   virtual void setHidden(bool hidden) = 0;
+  // Why a disabled widget cannot be used, in the user's words: the toolkit shows it as the
+  // widget's tooltip. Enabling the widget clears it, so an enabled control never explains a
+  // restriction that no longer holds.
+  virtual std::string disabledReason() const = 0;
+  virtual void setDisabledReason(const std::string& reason) = 0;
   virtual Rect frame() const = 0;
   virtual void setFrame(const Rect& frame) = 0;
 
