@@ -346,7 +346,7 @@ TEST_F(JBAInputWindowTest, SwitchingToBillingIDValidatesTheUserFields) {
     EXPECT_EQ(SeenOf(w, 4011), kUsable);
     EXPECT_TRUE(vq::ui::memory::Type(w, 4011, "B-9"));
     EXPECT_TRUE(vq::ui::memory::Type(w, 4013, "12"));
-    EXPECT_TRUE(vq::ui::memory::Click(w, 4001));  // two digits: "Message60" names the minimum 4
+    EXPECT_TRUE(vq::ui::memory::Click(w, 4001));  // two digits: the alert names the minimum 4
     EXPECT_TRUE(w.isRunningModal());
     EXPECT_TRUE(vq::ui::memory::Type(w, 4013, "1234"));
     EXPECT_TRUE(vq::ui::memory::Click(w, 4001));
@@ -359,6 +359,29 @@ TEST_F(JBAInputWindowTest, SwitchingToBillingIDValidatesTheUserFields) {
   EXPECT_EQ(secblobenc::StorageDecryptText(
                 Ticket(Settings(), "JBAInputStoragePasswordTextEditTicket"), TestSeeds()),
             "1234");
+}
+
+// The billing password's alert is its own, and names the digits the check asks of a typed
+// password: at least one when the PPD sets no minimum, since an empty password passes.
+TEST_F(JBAInputWindowTest, BillingPasswordAlertNamesTheEnforcedMinimum) {
+  ASSERT_TRUE(Open(kAccounting));
+  PerJob(false, false, false);
+  Then([&](vq::ui::Window& w) {
+    EXPECT_TRUE(vq::ui::memory::Click(w, 4009));
+    EXPECT_TRUE(vq::ui::memory::Type(w, 4011, "B-9"));
+    // As a remembered or pasted value would arrive: past the formatter that refuses it typed.
+    auto* password = dynamic_cast<vq::ui::TextField*>(w.findByTag(4013));
+    ASSERT_NE(password, nullptr);
+    password->setText("12a");
+    EXPECT_TRUE(vq::ui::memory::Click(w, 4001));
+    EXPECT_TRUE(w.isRunningModal());
+    EXPECT_TRUE(vq::ui::memory::Type(w, 4013, ""));
+    EXPECT_TRUE(vq::ui::memory::Click(w, 4001));
+  });
+  ASSERT_TRUE(panel_->shouldPrint());
+  ASSERT_EQ(toolkit_.alerts().size(), 1u);
+  EXPECT_EQ(toolkit_.alerts()[0].informativeText,
+            "The billing password must have 1 to 12 digits. Enter digits only.");
 }
 
 // What each case of the customized prompt shows of the window, and case 8, which never shows it.
