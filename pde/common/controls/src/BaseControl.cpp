@@ -462,6 +462,10 @@ void BaseControl::Disable() {
 }
 
 void BaseControl::AddDisabledReason(const void* source, std::string reason) {
+  // A source states its reason again on every re-check: the newest wording replaces the old.
+  auto found = std::find_if(disabledReasons_.begin(), disabledReasons_.end(),
+                            [source](const auto& entry) { return entry.first == source; });
+  if (found != disabledReasons_.end()) disabledReasons_.erase(found);
   if (!reason.empty()) disabledReasons_.emplace_back(source, std::move(reason));
   ShowDisabledReasons();
 }
@@ -488,7 +492,7 @@ void BaseControl::ShowDisabledReasons() {
     if (!text.empty()) text += '\n';
     text += reason;
   }
-  if (!text.empty()) ControlPtr->setDisabledReason(text);
+  ControlPtr->setDisabledReason(text);
 }
 
 std::string BaseControl::DisablingReason() { return {}; }
