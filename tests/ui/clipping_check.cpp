@@ -102,6 +102,13 @@ class Checker {
     const bool scrolled = InsideScrolledContent(widget, window);
     if (!scrolled && !window->rect().adjusted(-1, -1, 1, 1).contains(inWindow))
       fault(name, Describe(widget) + " lies outside its window");
+    // A plug-in control greyed on its own (not with its whole window or group) says why.
+    if (widget->property("vqTag").isValid() && widget->testAttribute(Qt::WA_Disabled) &&
+        widget->toolTip().isEmpty() && !qobject_cast<QLabel*>(widget))
+      fault(name, Describe(widget) + " is disabled without a tooltip saying why");
+    else if (list_ && widget->property("vqTag").isValid() && !widget->toolTip().isEmpty())
+      std::cout << "tooltip: " << (Describe(widget) + ": " + widget->toolTip()).toStdString()
+                << '\n';
     int needed = -1;
     if (auto* label = qobject_cast<QLabel*>(widget)) {
       if (label->text().isEmpty() || !label->pixmap().isNull()) return;
