@@ -636,9 +636,12 @@ TEST_F(JBAAdminTest, AdministratorValuesComeOnlyFromTheSharedStore) {
   }));
   EXPECT_EQ(panel_->getAccountMode(), kAccountModeAdmin);
   EXPECT_FALSE(View().findByTag(1001)->isEnabled());
+  EXPECT_EQ(View().findByTag(1001)->disabledReason(),
+            "Only an administrator can change this setting.");
   toolkit_.script([&](vq::ui::Window& w) {
     EXPECT_EQ(FieldText(w, 2007), "shared-admin");
     EXPECT_EQ(SeenOf(w, 2007), kGreyed);
+    EXPECT_EQ(w.findByTag(2007)->disabledReason(), "An administrator sets this for every user.");
     EXPECT_FALSE(Type(w, 2007, "mallory-typed"));
     EXPECT_TRUE(vq::ui::memory::Click(w, 2001));
   });

@@ -408,7 +408,7 @@ int BaseControl::DoControlUpdateConstrain() {
 void BaseControl::ResetStatus() {
   ctrlConstrainCount = 0;
   ctrlHideCount = 0;
-  disabledReasons_.clear();
+  ForgetDisabledReasons();
   if (ControlPtr) {
     ControlPtr->setEnabled(true);
     ControlPtr->setHidden(false);

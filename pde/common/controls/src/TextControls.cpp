@@ -581,6 +581,7 @@ bool KPPDTEXTEDITCONTROLEXT::SetControlValueToDefault() {
 void KPPDTEXTEDITCONTROLEXT::ResetStatus() {
   ctrlConstrainCount = 0;
   ctrlHideCount = 0;
+  ForgetDisabledReasons();
   if (ControlPtr) ControlPtr->setEnabled(true);
 }
 

@@ -183,6 +183,8 @@ class BaseControl {
 
   // The texts of disabled reasons, from the main string table whatever table the PPD selects.
   std::string ReasonText(const char* key, const std::string& subject) const;
+  // For overrides of ResetStatus: every cause is released with the counts.
+  void ForgetDisabledReasons() { disabledReasons_.clear(); }
 
  private:
   void ShowDisabledReasons();
