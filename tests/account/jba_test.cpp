@@ -592,6 +592,9 @@ class JBAAdminTest : public JBAPanelTest {
     ASSERT_TRUE(Open(kAccounting));
     ASSERT_TRUE(Choose(View(), 1001, mode));
     ASSERT_EQ(panel_->getAccountMode(), mode);
+    // The administrator's list is usable and says what its two modes do.
+    EXPECT_EQ(View().findByTag(1001)->toolTip().rfind("Administrator settings for every user:", 0),
+              0u);
     JBAInfoWindow* window = panel_->getjbaInfoAdminWnd();
     window->SetCurrentValueToUI();
     ASSERT_TRUE(Choose(AdminWindow(), 2006, 1));

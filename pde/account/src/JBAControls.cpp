@@ -67,7 +67,11 @@ bool SharedStoreControl<Base>::Load() {
 // ---- Manage-type list ---------------------------------------------------------------------------
 
 void JBAListCtrl::LockForNonAdministrator() {
-  if (!IsUserAdmin() && !locked_) {
+  const bool admin = IsUserAdmin();
+  // The one who may choose is told what the choice does.
+  if (ControlPtr && admin && ControlPtr->toolTip().empty())
+    ControlPtr->setToolTip(Localized("JBA Account Mode Help"));
+  if (!admin && !locked_) {
     Disable();
     AddDisabledReason(this, ReasonText("Disabled Reason Administrator", {}));
     locked_ = true;

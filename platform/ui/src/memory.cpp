@@ -35,6 +35,8 @@ class Base : public Interface {
   void setHidden(bool hidden) override { hidden_ = hidden; }
   std::string disabledReason() const override { return reason_; }
   void setDisabledReason(const std::string& reason) override { reason_ = reason; }
+  std::string toolTip() const override { return toolTip_; }
+  void setToolTip(const std::string& text) override { toolTip_ = text; }
   // Inside an arranged container the frame follows from the arrangement, worked out on demand.
   Rect frame() const override {
     if (parent_ && parent_->isArranged()) parent_->layOutTree();
@@ -72,6 +74,7 @@ class Base : public Interface {
   bool enabled_ = true;
   bool hidden_ = false;
   std::string reason_;
+  std::string toolTip_;
   Rect frame_;
   Size requested_;
   MemParent* parent_ = nullptr;

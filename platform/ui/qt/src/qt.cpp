@@ -62,11 +62,21 @@ class Base : public Interface, public QtWidgetBase {
   void setEnabled(bool enabled) override {
     enabled_ = enabled;
     widget_->setEnabled(enabled);
-    if (enabled && !widget_->toolTip().isEmpty()) widget_->setToolTip({});
+    if (enabled && !reason_.empty()) {
+      reason_.clear();
+      showToolTip();
+    }
   }
-  // Qt shows a disabled widget's tooltip too, which is where the reason is wanted.
-  std::string disabledReason() const override { return S(widget_->toolTip()); }
-  void setDisabledReason(const std::string& reason) override { widget_->setToolTip(Q(reason)); }
+  std::string disabledReason() const override { return reason_; }
+  void setDisabledReason(const std::string& reason) override {
+    reason_ = reason;
+    showToolTip();
+  }
+  std::string toolTip() const override { return toolTip_; }
+  void setToolTip(const std::string& text) override {
+    toolTip_ = text;
+    showToolTip();
+  }
   bool isHidden() const override { return hidden_; }
   void setHidden(bool hidden) override {
     hidden_ = hidden;
@@ -104,6 +114,8 @@ class Base : public Interface, public QtWidgetBase {
   QW* q() const { return widget_.data(); }
 
  protected:
+  // Qt shows a disabled widget's tooltip too: there the reason stands in for the help text.
+  void showToolTip() { widget_->setToolTip(Q(!enabled_ && !reason_.empty() ? reason_ : toolTip_)); }
   QtToolkit& toolkit_;
   QPointer<QW> widget_;
   std::unique_ptr<QObject> context_;
@@ -112,6 +124,8 @@ class Base : public Interface, public QtWidgetBase {
   bool ownsNative_ = true;
   bool enabled_ = true;
   bool hidden_ = false;
+  std::string reason_;
+  std::string toolTip_;
   Widget* next_ = nullptr;
   QPointer<QObject> nextContext_;  // null once the next widget's wrapper is gone
 };

@@ -92,6 +92,9 @@ class Widget {
   // restriction that no longer holds.
   virtual std::string disabledReason() const = 0;
   virtual void setDisabledReason(const std::string& reason) = 0;
+  // What the widget does, shown as its tooltip whenever no disabled reason stands in for it.
+  virtual std::string toolTip() const = 0;
+  virtual void setToolTip(const std::string& text) = 0;
   virtual Rect frame() const = 0;
   virtual void setFrame(const Rect& frame) = 0;
 
