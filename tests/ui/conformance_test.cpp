@@ -328,6 +328,15 @@ TYPED_TEST(Conformance, DisabledReasonsLastUntilTheWidgetIsEnabled) {
   }
 }
 
+TYPED_TEST(Conformance, DisabledItemsSayWhyUntilEnabled) {
+  this->list->setItemEnabled(2, false);
+  this->list->setItemDisabledReason(2, "Not available with Staple: Top Left");
+  EXPECT_EQ(this->list->itemDisabledReason(2), "Not available with Staple: Top Left");
+  EXPECT_EQ(this->list->itemDisabledReason(1), "");
+  this->list->setItemEnabled(2, true);
+  EXPECT_EQ(this->list->itemDisabledReason(2), "");
+}
+
 TYPED_TEST(Conformance, AStepperClickAtItsLimitStillReachesTheModel) {
   struct Case {
     bool up;

@@ -233,8 +233,10 @@ int PFList::UpdateConflictsPanelControlFromPPD(ppd_file_t* ppd) {
   const PaperSelection paper = PaperSelection::FromSettings(PanelSettings());
   for (std::size_t i = 0; i < ctrlPPDInfoArrayRef.size(); ++i) {
     const int item = static_cast<int>(i);
-    if (list->isItemEnabled(item) && IsPaperConflicted(paper, ctrlPPDInfoArrayRef[i][1], ppd))
+    if (list->isItemEnabled(item) && IsPaperConflicted(paper, ctrlPPDInfoArrayRef[i][1], ppd)) {
       list->setItemEnabled(item, false);  // it stays in the menu
+      list->setItemDisabledReason(item, ReasonText("Disabled Reason Paper", {}));
+    }
   }
   const LockState locks = Locks();
   SetRowEnabled(!locks.disabled);

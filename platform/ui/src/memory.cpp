@@ -92,7 +92,7 @@ class MemPopUp : public Base<PopUp> {
     selected_ = -1;
   }
   void addItem(const std::string& title, const std::string& object) override {
-    items_.push_back({title, object, true});
+    items_.push_back({title, object, true, {}});
     if (selected_ < 0) selected_ = 0;
   }
   int itemCount() const override { return static_cast<int>(items_.size()); }
@@ -102,7 +102,15 @@ class MemPopUp : public Base<PopUp> {
   }
   bool isItemEnabled(int i) const override { return valid(i) && items_[i].enabled; }
   void setItemEnabled(int i, bool enabled) override {
-    if (valid(i)) items_[i].enabled = enabled;
+    if (!valid(i)) return;
+    items_[i].enabled = enabled;
+    if (enabled) items_[i].reason.clear();
+  }
+  std::string itemDisabledReason(int i) const override {
+    return valid(i) ? items_[i].reason : std::string();
+  }
+  void setItemDisabledReason(int i, const std::string& reason) override {
+    if (valid(i)) items_[i].reason = reason;
   }
   void setAutoenablesItems(bool on) override { autoenables_ = on; }
   bool autoenablesItems() const override { return autoenables_; }
@@ -113,6 +121,7 @@ class MemPopUp : public Base<PopUp> {
   struct Item {
     std::string title, object;
     bool enabled;
+    std::string reason;
   };
   bool valid(int i) const { return i >= 0 && i < itemCount(); }
   std::vector<Item> items_;

@@ -148,7 +148,17 @@ class QtPopUp : public Base<PopUp, QComboBox> {
     return item && item->isEnabled();
   }
   void setItemEnabled(int i, bool enabled) override {
-    if (auto* item = standardItem(i)) item->setEnabled(enabled);
+    auto* item = standardItem(i);
+    if (!item) return;
+    item->setEnabled(enabled);
+    if (enabled && !item->toolTip().isEmpty()) item->setToolTip({});
+  }
+  std::string itemDisabledReason(int i) const override {
+    auto* item = standardItem(i);
+    return item ? S(item->toolTip()) : std::string();
+  }
+  void setItemDisabledReason(int i, const std::string& reason) override {
+    if (auto* item = standardItem(i)) item->setToolTip(Q(reason));
   }
   void setAutoenablesItems(bool on) override { autoenables_ = on; }
   bool autoenablesItems() const override { return autoenables_; }

@@ -141,6 +141,10 @@ class PopUp : public Widget {
   virtual std::string itemObject(int index) const = 0;
   virtual bool isItemEnabled(int index) const = 0;
   virtual void setItemEnabled(int index, bool enabled) = 0;
+  // Why a disabled item cannot be chosen, shown as its tooltip in the open list; enabling the
+  // item clears it.
+  virtual std::string itemDisabledReason(int index) const = 0;
+  virtual void setItemDisabledReason(int index, const std::string& reason) = 0;
   // When on, the toolkit decides item enabling by itself; the framework turns it off.
   virtual void setAutoenablesItems(bool on) = 0;
   virtual bool autoenablesItems() const = 0;
