@@ -102,9 +102,9 @@ namespace {
 
 // The sources under which a row keeps the reasons of the greying it does itself, apart from the
 // panel's rules: a lock list, the cover tray, a PPD constraint or the paper.
-const char kLockSource = 0;
-const char kCoverSource = 0;
-const char kConflictSource = 0;
+const char kLockSource = 'l';
+const char kCoverSource = 'c';
+const char kConflictSource = 'p';
 
 void Explain(BaseControl* control, const void* source, bool disabled, const std::string& reason) {
   if (!control) return;
@@ -408,9 +408,11 @@ int PFCheckBox::UpdateConflictsPanelControlFromPPD(ppd_file_t* ppd) {
   const ppd_choice_t* cause =
       enabled ? nullptr : MarkedConflictingChoice(ppd, table, last[0].c_str(), last[1].c_str());
   std::string reason;
-  if (enabled && Locks().disabled) {
-    enabled = false;
-    if (const char* key = Locks().reasonKey) reason = ReasonText(key, {});
+  if (enabled) {
+    if (const LockState locks = Locks(); locks.disabled) {
+      enabled = false;
+      if (locks.reasonKey) reason = ReasonText(locks.reasonKey, {});
+    }
   }
   if (enabled && WidgetState() == 0) {
     // Turning the option on would clash with the paper: offered only while it is already on, so
