@@ -70,7 +70,7 @@ void JBAListCtrl::LockForNonAdministrator() {
   const bool admin = IsUserAdmin();
   // The one who may choose is told what the choice does.
   if (ControlPtr && admin && ControlPtr->toolTip().empty())
-    ControlPtr->setToolTip(Localized("JBA Account Mode Help"));
+    ControlPtr->setToolTip(ReasonText("JBA Account Mode Help", {}));
   if (!admin && !locked_) {
     Disable();
     AddDisabledReason(this, ReasonText("Disabled Reason Administrator", {}));

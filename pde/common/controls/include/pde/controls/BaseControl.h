@@ -181,7 +181,8 @@ class BaseControl {
   std::string LocalizeTableName;
   bool valueDidChange = false;
 
-  // The texts of disabled reasons, from the main string table whatever table the PPD selects.
+  // The texts of disabled reasons and help tooltips, from the main string table whatever table
+  // the PPD selects; empty when the key is missing.
   std::string ReasonText(const char* key, const std::string& subject) const;
   // For overrides of ResetStatus: every cause is released with the counts.
   void ForgetDisabledReasons() { disabledReasons_.clear(); }
