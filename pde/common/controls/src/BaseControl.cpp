@@ -463,19 +463,12 @@ void BaseControl::Disable() {
 
 void BaseControl::AddDisabledReason(const void* source, std::string reason) {
   // A source states its reason again on every re-check: the newest wording replaces the old.
-  auto found = std::find_if(disabledReasons_.begin(), disabledReasons_.end(),
-                            [source](const auto& entry) { return entry.first == source; });
-  if (found != disabledReasons_.end()) disabledReasons_.erase(found);
+  std::erase_if(disabledReasons_, [source](const auto& entry) { return entry.first == source; });
   if (!reason.empty()) disabledReasons_.emplace_back(source, std::move(reason));
   ShowDisabledReasons();
 }
 
-void BaseControl::DropDisabledReason(const void* source) {
-  auto found = std::find_if(disabledReasons_.begin(), disabledReasons_.end(),
-                            [source](const auto& entry) { return entry.first == source; });
-  if (found != disabledReasons_.end()) disabledReasons_.erase(found);
-  ShowDisabledReasons();
-}
+void BaseControl::DropDisabledReason(const void* source) { AddDisabledReason(source, {}); }
 
 void BaseControl::ShowDisabledReasons() {
   if (!ControlPtr) return;
