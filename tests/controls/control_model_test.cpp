@@ -409,6 +409,33 @@ TEST_F(ControlsTest, RulesSeeTheFinalValuesOfLaterControls) {
   EXPECT_TRUE(view.findByTag(kCopiesID)->isEnabled());
 }
 
+// A control disabled by rules names each choice that holds it, and loses a reason as soon as
+// that choice is released; once usable again it explains nothing.
+TEST_F(ControlsTest, RuleDisabledControlsSayWhichChoicesHoldThem) {
+  host_->printSettings()->SetValue(kPaperTicket, "3", false);
+  host_->printSettings()->SetValue(kDuplexTicket, "1", false);
+  auto panel = MakePanel();
+  panel->SetUIDataToIniData();
+  panel->GetValueFromPreset();
+  panel->SetCurrentValueToUI();
+  vq::ui::Container& view = *panel->GetPanelView();
+  vq::ui::Widget* duplex = view.findByTag(kDuplexID);
+  vq::ui::Widget* copies = view.findByTag(kCopiesID);
+  EXPECT_EQ(duplex->disabledReason(), "Not available with PaperFilm");
+  EXPECT_EQ(copies->disabledReason(),
+            "Not available with PaperFilm\nNot available with Print on Both Sides");
+  ASSERT_TRUE(mem::Choose(view, kPaperID, 0));
+  EXPECT_EQ(duplex->disabledReason(), "");
+  EXPECT_EQ(copies->disabledReason(), "Not available with Print on Both Sides");
+  ASSERT_TRUE(mem::Click(view, kDuplexID));
+  EXPECT_TRUE(copies->isEnabled());
+  EXPECT_EQ(copies->disabledReason(), "");
+  ASSERT_TRUE(mem::Click(view, kDuplexID));
+  EXPECT_EQ(copies->disabledReason(), "Not available with Print on Both Sides");
+  panel->copies->ResetStatus();
+  EXPECT_EQ(copies->disabledReason(), "");
+}
+
 TEST(ExternalValues, StayInsideTheControlsBlock) {
   Loose loose;
   CheckBox box;

@@ -412,6 +412,9 @@ TEST(FeaturesConflicts, PrintTypeFiveLocksTheMailboxLists) {
     PFList* color = dialog.features->FindRow<PFList>("VQMediaColor");  // disabled only
     EXPECT_EQ(!bin->GetControlPtr()->isEnabled(), c.mailbox) << c.value;
     EXPECT_EQ(!color->GetControlPtr()->isEnabled(), c.mailbox) << c.value;
+    EXPECT_EQ(bin->GetControlPtr()->disabledReason(),
+              c.mailbox ? "Not available with Mailbox Print" : "")
+        << c.value;
     auto summary = dialog.panel->summaryInfo();
     EXPECT_EQ(summary.entries["Output Tray"], c.mailbox ? "Printer Default" : "Finisher Tray")
         << c.value;
@@ -452,10 +455,14 @@ TEST(FeaturesConflicts, CoverPaperTypeNeedsTheBypassTray) {
   auto* type = dialog.features->FindRow<PFCoverTypeList>("VQIntSheetMediaType");
   ASSERT_TRUE(type);
   EXPECT_FALSE(type->GetControlPtr()->isEnabled());
+  const std::string reason = type->GetControlPtr()->disabledReason();
+  EXPECT_EQ(reason.rfind("Available only with ", 0), 0u) << reason;
   dialog.Choose<PFCoverList>("VQIntCoverSheet", "MSI");
   EXPECT_TRUE(type->GetControlPtr()->isEnabled());
+  EXPECT_EQ(type->GetControlPtr()->disabledReason(), "");
   dialog.Choose<PFCoverList>("VQIntCoverSheet", "Auto");
   EXPECT_FALSE(type->GetControlPtr()->isEnabled());
+  EXPECT_EQ(type->GetControlPtr()->disabledReason(), reason);
 }
 
 // ---- Printing and saving

@@ -147,7 +147,7 @@ class JBAWndTextEditCtrl : public TextEditCtrl {
 // The administrator window's fields: remembered for any user, in the shared store.
 using JBAAdminTextEditCtrl = SharedStoreControl<JBAWndTextEditCtrl>;
 
-// The billing password: digits, minimum length from the PPD, "Message60" naming it.
+// The billing password: digits, minimum length from the PPD, named in its own message.
 class JBAWndStrgPasswordCtrl : public JBAWndTextEditCtrl {
  public:
   bool InitializeCtrl(const vq::bundle::Bundle* bundle, ppd_file_t* ppd) override;

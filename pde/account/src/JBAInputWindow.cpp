@@ -299,8 +299,13 @@ void JBAInputWindow::InitializePaneCtrlData() {
 
 void JBAInputWindow::ApplyCase(int caseNumber) {
   const auto index = static_cast<std::size_t>(caseNumber - 1);
+  const std::string reason =
+      LocalizedString(GetPDEBundleRef(), "Localizable", "Disabled Reason Nothing To Enter");
   for (const ControlID* id : jbaInfoSettingLboxInputWndCnstrnArray[index])
-    if (BaseControl* control = GetPanelControl(id)) control->Disable();
+    if (BaseControl* control = GetPanelControl(id)) {
+      control->Disable();
+      control->AddDisabledReason(this, reason);
+    }
   for (const ControlID* id : jbaInfoSettingLboxHideInputWndCnstrnArray[index])
     if (BaseControl* control = GetPanelControl(id)) control->Hide();
 }

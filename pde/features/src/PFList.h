@@ -77,8 +77,9 @@ std::vector<std::string> SplitKeywordArray(std::string_view text);
 
 // The lock-list state of one keyword.
 struct LockState {
-  bool disabled = false;  // a lock list holds the keyword and its condition holds
-  bool restore = false;   // a restore list does: the default is shown and stored
+  bool disabled = false;            // a lock list holds the keyword and its condition holds
+  bool restore = false;             // a restore list does: the default is shown and stored
+  const char* reasonKey = nullptr;  // what the greyed row says about the lock holding it
 };
 LockState LockStateFor(BasePrintPanel* panel, std::string_view keyword);
 
@@ -152,6 +153,9 @@ class PFList : public PFBasePPDPopupListExt {
  protected:
   void SetRowEnabled(bool enabled);
   LockState Locks();
+  // Gives the row's field and title the reason kept under `source` while `disabled`, and takes it
+  // away when not.
+  void ExplainRow(const void* source, bool disabled, const std::string& reason);
 };
 
 // A list with a fixed control ID (the cover and back-cover lists).
@@ -175,6 +179,8 @@ class PFCoverTypeList : public PFList {
   bool isDisabledAndRestoreDefault();
 
  private:
+  // "Available only with Front Cover: Bypass Tray".
+  std::string CoverReason();
   std::span<const ControlID* const> bring_;
 };
 

@@ -316,15 +316,23 @@ void BaseControl::HideControlConstraints(ControlList list) {
 }
 void BaseControl::EnableControlConstraints(ControlList list) {
   for (const ControlID* id : list)
-    if (BaseControl* c = FindControl(id)) c->Enable();
+    if (BaseControl* c = FindControl(id)) {
+      c->Enable();
+      c->DropDisabledReason(this);
+    }
 }
 void BaseControl::ShowControlConstraints(ControlList list) {
   for (const ControlID* id : list)
     if (BaseControl* c = FindControl(id)) c->Show();
 }
 void BaseControl::DisableControlConstraints(ControlList list) {
+  if (list.empty()) return;
+  const std::string reason = DisablingReason();
   for (const ControlID* id : list)
-    if (BaseControl* c = FindControl(id)) c->Disable();
+    if (BaseControl* c = FindControl(id)) {
+      c->Disable();
+      c->AddDisabledReason(this, reason);
+    }
 }
 
 void BaseControl::HideControlConstraints() {
@@ -359,6 +367,7 @@ int BaseControl::DoControlUpdateConstrain() {
 void BaseControl::ResetStatus() {
   ctrlConstrainCount = 0;
   ctrlHideCount = 0;
+  ForgetDisabledReasons();
   if (ControlPtr) {
     ControlPtr->setEnabled(true);
     ControlPtr->setHidden(false);
@@ -409,6 +418,44 @@ void BaseControl::Enable() {
 void BaseControl::Disable() {
   int before = ctrlConstrainCount++;
   if (before >= 0 && ControlPtr && ControlPtr->isEnabled()) ControlPtr->setEnabled(false);
+}
+
+void BaseControl::AddDisabledReason(const void* source, std::string reason) {
+  // A source states its reason again on every re-check: the newest wording replaces the old.
+  std::erase_if(disabledReasons_, [source](const auto& entry) { return entry.first == source; });
+  if (!reason.empty()) disabledReasons_.emplace_back(source, std::move(reason));
+  ShowDisabledReasons();
+}
+
+void BaseControl::DropDisabledReason(const void* source) { AddDisabledReason(source, {}); }
+
+void BaseControl::ShowDisabledReasons() {
+  if (!ControlPtr) return;
+  // A usable widget explains nothing, and reasons left by unbalanced rules must not come back
+  // with the next cause.
+  if (ControlPtr->isEnabled()) {
+    disabledReasons_.clear();
+    ControlPtr->setDisabledReason({});
+    return;
+  }
+  std::string text;
+  for (const auto& [source, reason] : disabledReasons_) {
+    if (text.find(reason) != std::string::npos) continue;
+    if (!text.empty()) text += '\n';
+    text += reason;
+  }
+  ControlPtr->setDisabledReason(text);
+}
+
+std::string BaseControl::DisablingReason() { return {}; }
+
+std::string BaseControl::ReasonText(const char* key, const std::string& subject) const {
+  const vq::bundle::Bundle* bundle =
+      ctrlParentPanelPtr ? ctrlParentPanelPtr->GetPDEBundleRef() : nullptr;
+  std::string text = LocalizedString(bundle, "Localizable", key);
+  if (text == vq::bundle::kNoTranslation) return {};
+  if (auto at = text.find("%@"); at != std::string::npos) text.replace(at, 2, subject);
+  return text;
 }
 
 void BaseControl::Show() {

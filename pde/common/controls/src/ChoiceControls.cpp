@@ -171,6 +171,20 @@ void PopupControl::RequestPopupList(vq::ui::Widget*) {
   GetValueFromUI();
 }
 
+std::string PopupControl::DisablingReason() { return ChoiceReason({}); }
+
+std::string PopupControl::ChoiceReason(const std::string& title) {
+  auto* list = popup();
+  const int selected = list ? list->selectedIndex() : -1;
+  if (selected < 0) return {};
+  std::string subject = list->itemTitle(selected);
+  if (subject.empty()) return {};
+  std::string name = title;
+  if (!name.empty() && name.back() == ':') name.pop_back();
+  if (!name.empty()) subject = name + ": " + subject;
+  return ReasonText("Disabled Reason Choice", subject);
+}
+
 int PopupControl::DoBaseControlUpdateConstrain() { return BaseControl::DoControlUpdateConstrain(); }
 
 bool PopupControl::isChoiceConflicted(std::string_view key, const char* option, const char* choice,
@@ -288,6 +302,17 @@ int CheckBox::DoControlConstrain() {
   DisableControlConstraints(ListAt(ctrlConstrainControlArray->disable, now));
   if (old >= 0) EnableControlConstraints(ListAt(ctrlConstrainControlArray->disable, old));
   return 0;
+}
+
+std::string CheckBox::DisablingReason() {
+  auto* b = button();
+  if (!b) return {};
+  std::string title = b->title();
+  if (!title.empty() && title.back() == ':') title.pop_back();
+  if (title.empty()) return {};
+  if (WidgetState() == 1) return ReasonText("Disabled Reason Choice", title);
+  const bool radio = b->kind() == vq::ui::Kind::Radio;
+  return ReasonText(radio ? "Disabled Reason Radio Off" : "Disabled Reason Switch Off", title);
 }
 
 bool CheckBox::SimulationUIEventHandler() {

@@ -558,6 +558,18 @@ int KPPDTEXTEDITCONTROLEXT::UpdateConflictsPanelControlFromPPD(ppd_file_t* ppd) 
     if (row[3] == kConflictFalse) ControlPtr->setEnabled(true);
     if (row[3] == kConflictTrue) ControlPtr->setEnabled(false);
   }
+  // The last row decides, so its marked constraint is the one to name.
+  static const char conflictSource = 0;
+  const ConflictRow* last = ctrlPPDInfoArrayRef.empty() ? nullptr : &ctrlPPDInfoArrayRef.back();
+  const ppd_choice_t* cause =
+      last && (*last)[3] == kConflictTrue
+          ? MarkedConflictingChoice(ppd, table, (*last)[0].c_str(), (*last)[1].c_str())
+          : nullptr;
+  if (cause)
+    AddDisabledReason(&conflictSource,
+                      ReasonText("Disabled Reason Choice", ChoiceDisplayName(ppd, *cause)));
+  else
+    DropDisabledReason(&conflictSource);
   return 0;
 }
 
@@ -571,6 +583,7 @@ bool KPPDTEXTEDITCONTROLEXT::SetControlValueToDefault() {
 void KPPDTEXTEDITCONTROLEXT::ResetStatus() {
   ctrlConstrainCount = 0;
   ctrlHideCount = 0;
+  ForgetDisabledReasons();
   if (ControlPtr) ControlPtr->setEnabled(true);
 }
 

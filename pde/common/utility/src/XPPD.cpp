@@ -319,6 +319,31 @@ bool IsPPDChoiceConflicted(ppd_file_t* ppd, const XConstraintTable* table, const
   });
 }
 
+const ppd_choice_t* MarkedConflictingChoice(ppd_file_t* ppd, const XConstraintTable* table,
+                                            const char* option, const char* choice) {
+  const ppd_choice_t* found = nullptr;
+  if (ppd == nullptr || table == nullptr || option == nullptr || choice == nullptr) return found;
+  AnyUnderKey(table, option, choice, [&](const x_constraints& position) {
+    const ppd_choice_t* constraining = ChoiceAtPosition(ppd, position);
+    if (constraining == nullptr || !constraining->marked) return false;
+    found = constraining;
+    return true;
+  });
+  return found;
+}
+
+std::string ChoiceDisplayName(ppd_file_t* ppd, const ppd_choice_t& choice) {
+  vq::text::Encoding encoding{};
+  GetCFStringEncodingFromPPD(ppd, encoding);
+  auto decode = [&](const char* text, const char* keyword) {
+    std::string decoded = vq::text::DecodeToUtf8(text, encoding).value_or("");
+    return decoded.empty() ? std::string(keyword) : decoded;
+  };
+  const ppd_option_t* option = choice.option;
+  if (option == nullptr) return decode(choice.text, choice.choice);
+  return decode(option->text, option->keyword) + ": " + decode(choice.text, choice.choice);
+}
+
 bool IsChoiceConflictedWithKey(const XConstraintTable* table, std::string_view key,
                                const char* option, const char* choice, ppd_file_t* ppd) {
   if (table == nullptr || ppd == nullptr || option == nullptr || choice == nullptr) return false;

@@ -70,6 +70,12 @@ ppd_choice_t* ChoiceAtPosition(ppd_file_t* ppd, const x_constraints& position);
 // True when any constraining choice recorded under option:choice is marked in the PPD now.
 bool IsPPDChoiceConflicted(ppd_file_t* ppd, const XConstraintTable* table, const char* option,
                            const char* choice);
+// The first constraining choice recorded under option:choice that is marked now, or null: what
+// the user is told disables the choice.
+const ppd_choice_t* MarkedConflictingChoice(ppd_file_t* ppd, const XConstraintTable* table,
+                                            const char* option, const char* choice);
+// How the user knows a choice: "<option text>: <choice text>", decoded from the PPD's encoding.
+std::string ChoiceDisplayName(ppd_file_t* ppd, const ppd_choice_t& choice);
 // True when the table holds under `key` an entry whose position resolves to exactly `option`
 // and `choice` (the pop-up controls' test).
 bool IsChoiceConflictedWithKey(const XConstraintTable* table, std::string_view key,

@@ -115,6 +115,15 @@ class BaseControl {
   virtual ppd_option_t* getPPDOptions();
   virtual void setPPDOptions(ppd_option_t* option);
 
+  // Why the widget is disabled, shown as its tooltip. Each cause is kept under its source (the
+  // control whose value disables this one, or any other fixed address), so that a released cause
+  // takes only its own reason away; the widget shows the reasons still holding.
+  void AddDisabledReason(const void* source, std::string reason);
+  void DropDisabledReason(const void* source);
+  // How this control's current value reads as the cause of a rule, in the user's words
+  // ("Staple: Top Left"), turned into the reason the disabled controls show. Empty: no words.
+  virtual std::string DisablingReason();
+
   // Not part of the dispatched operations: state the panel and the tests read.
   int tag() const { return ControlPtr ? ControlPtr->tag() : 0; }
   int constrainCount() const { return ctrlConstrainCount; }
@@ -172,8 +181,16 @@ class BaseControl {
   std::string LocalizeTableName;
   bool valueDidChange = false;
 
+  // The texts of disabled reasons and help tooltips, from the main string table whatever table
+  // the PPD selects; empty when the key is missing.
+  std::string ReasonText(const char* key, const std::string& subject) const;
+  // For overrides of ResetStatus: every cause is released with the counts.
+  void ForgetDisabledReasons() { disabledReasons_.clear(); }
+
  private:
+  void ShowDisabledReasons();
   bool actionInstalled_ = false;
+  std::vector<std::pair<const void*, std::string>> disabledReasons_;
 };
 
 // Text values are written as the job filter decodes them (see vq/joboptions.h).
