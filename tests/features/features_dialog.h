@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "PrintFeaturesPDE.h"
-#include "PrintFeaturesPlugin.h"
+#include "PrintFeaturesPDENT.h"
+#include "PrintFeaturesPDENTPlugin.h"
 #include "listed_keys.h"
 #include "vq/host/test_host.h"
 #include "vq/ui/memory.h"

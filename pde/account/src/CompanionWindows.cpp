@@ -4,7 +4,7 @@
 #include <unistd.h>
 
 #include "PrintTypeTables.h"
-#include "pde/UtilityFunction.h"
+#include "pde/PPDQueries.h"
 
 VQ_PDE_BEGIN
 

@@ -4,7 +4,12 @@
 
 #include "PrintTypeTables.h"
 #include "PrintTypeText.h"
-#include "pde/UtilityFunction.h"
+#include "pde/HelpBook.h"
+#include "pde/PPDQueries.h"
+#include "pde/ResourceNames.h"
+#include "pde/ResultCodes.h"
+#include "pde/SettingsAndSession.h"
+#include "pde/SystemAndUser.h"
 #include "pde/controls/TextFilters.h"
 #include "vq/text.h"
 
@@ -65,8 +70,13 @@ bool SharedStoreControl<Base>::Load() {
 // ---- Manage-type list ---------------------------------------------------------------------------
 
 void JBAListCtrl::LockForNonAdministrator() {
-  if (!IsUserAdmin() && !locked_) {
+  const bool admin = IsUserAdmin();
+  // The one who may choose is told what the choice does.
+  if (ControlPtr && admin && ControlPtr->toolTip().empty())
+    ControlPtr->setToolTip(ReasonText("JBA Account Mode Help", {}));
+  if (!admin && !locked_) {
     Disable();
+    AddDisabledReason(this, ReasonText("Disabled Reason Administrator", {}));
     locked_ = true;
   }
 }
@@ -92,12 +102,16 @@ bool JBAListCtrl::SimulationUIEventHandler() {
   return true;
 }
 
-void JBAListCtrl::InitializeConstrains(BasePrintPanel* window, const JBAInfoWndRecords& records) {
+void JBAListCtrl::InitializeConstraints(BasePrintPanel* window, const JBAInfoWndRecords& records) {
   JBALink* panel = JBALinkOf(ctrlParentPanelPtr);
   if (!panel || panel->AccountMode() != kAccountModeAdmin || IsUserAdmin()) return;
   if (!window) return;
+  const std::string reason = ReasonText("Disabled Reason Administrator Settings", {});
   for (const ControlID* id : records.lockList)
-    if (BaseControl* control = window->GetPanelControl(id)) control->Disable();
+    if (BaseControl* control = window->GetPanelControl(id)) {
+      control->Disable();
+      control->AddDisabledReason(this, reason);
+    }
 }
 
 int JBAListCtrl::GetSummaryText(vq::host::SummaryInfo& summary) {
@@ -126,9 +140,9 @@ int JBAInfoListCtrl::DoSelfUpdate() {
   return 0;
 }
 
-bool JBAInfoListCtrl::ConvertToTickectData(ValueBuffer buffer) {
+bool JBAInfoListCtrl::ConvertToTicketData(ValueBuffer buffer) {
   JBALink* panel = JBALinkOf(ctrlParentPanelPtr);
-  if (panel && panel->PromptExists()) return PopupControl::ConvertToTickectData(buffer);
+  if (panel && panel->PromptExists()) return PopupControl::ConvertToTicketData(buffer);
   CopyUtf8("0", buffer);
   return true;
 }
@@ -160,12 +174,19 @@ int JBAInfoSetListCtrl::Update() {
   // Case 8 has nothing to enter: neither the mode nor the details can be chosen. The counted
   // rules are released again when the case changes.
   if (caseNumber == 8 && !lockedCase8_) {
-    if (list) list->Disable();
-    if (button) button->Disable();
+    const std::string reason = ReasonText("Disabled Reason Nothing To Enter", {});
+    for (BaseControl* control : {list, button})
+      if (control) {
+        control->Disable();
+        control->AddDisabledReason(this, reason);
+      }
     lockedCase8_ = true;
   } else if (caseNumber != 8 && lockedCase8_) {
-    if (list) list->Enable();
-    if (button) button->Enable();
+    for (BaseControl* control : {list, button})
+      if (control) {
+        control->Enable();
+        control->DropDisabledReason(this);
+      }
     lockedCase8_ = false;
   }
   if (vq::ui::PopUp* popupList = popup()) popupList->selectIndex(caseNumber - 1);
@@ -174,19 +195,23 @@ int JBAInfoSetListCtrl::Update() {
   return 0;
 }
 
-bool JBAInfoSetListCtrl::ConvertToTickectData(ValueBuffer buffer) {
+bool JBAInfoSetListCtrl::ConvertToTicketData(ValueBuffer buffer) {
   JBALink* panel = JBALinkOf(ctrlParentPanelPtr);
   const std::string text = panel && panel->PromptExists() ? std::to_string(CurrentCase()) : "0";
   CopyUtf8(text, buffer);
   return true;
 }
 
-void JBAInfoSetListCtrl::InitializeConstrains(BasePrintPanel* window,
-                                              const JBAInfoWndRecords& records) {
+void JBAInfoSetListCtrl::InitializeConstraints(BasePrintPanel* window,
+                                               const JBAInfoWndRecords& records) {
   JBALink* panel = JBALinkOf(ctrlParentPanelPtr);
   if (!panel || !panel->PromptExists() || !window) return;
+  const std::string reason = ReasonText("Disabled Reason Nothing To Enter", {});
   for (const ControlID* id : ListAt(records.caseDisable, CurrentCase() - 1))
-    if (BaseControl* control = window->GetPanelControl(id)) control->Disable();
+    if (BaseControl* control = window->GetPanelControl(id)) {
+      control->Disable();
+      control->AddDisabledReason(this, reason);
+    }
 }
 
 bool JBAInfoSetListCtrl::CaseDisables(BasePrintPanel* window, const JBAInfoWndRecords& records,
@@ -345,9 +370,12 @@ bool JBAWndStrgPasswordCtrl::InvalidateData() {
 
 void JBAWndStrgPasswordCtrl::ShowErrMsg() {
   if (!ctrlParentPanelPtr) return;
-  const std::string message = Localized("Message60");
+  // Without a PPD minimum an empty password passes, but a typed one needs a digit: name the
+  // minimum the check applies to what was typed.
+  const std::string message = Localized("Billing Password Digits");
   vq::ui::Alert alert;
-  alert.informativeText = ReplacePlaceholder(message, std::to_string(digits_)).value_or(message);
+  alert.informativeText =
+      ReplacePlaceholder(message, std::to_string(std::max(digits_, 1))).value_or(message);
   alert.buttons = {Localized("Alert OK Btn")};
   alert.style = vq::ui::AlertStyle::Warning;
   if (ControlPtr) ControlPtr->toolkit().runAlert(alert);

@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-#include "pde/UtilityFunction.h"
-
 VQ_PDE_BEGIN
 
 namespace {
@@ -178,8 +176,8 @@ vq::ui::ModalResult JBAInfoWindow::ActivateWindow() {
   SetUIDataToIniData();
   ResetCurrentControlStatus();
   SetCurrentValueToUI();
-  InitializePaneConstrains();
-  ChangeActivedStatus(true);
+  InitializePaneConstraints();
+  ChangeActivatedStatus(true);
   vq::ui::ModalResult result = window()->runModal();
   if (result == vq::ui::ModalResult::Closed || result == vq::ui::ModalResult::Aborted) {
     OnCancel();
@@ -188,11 +186,11 @@ vq::ui::ModalResult JBAInfoWindow::ActivateWindow() {
   return result;
 }
 
-void JBAInfoWindow::InitializePaneConstrains() {
+void JBAInfoWindow::InitializePaneConstraints() {
   if (records_.admin)
-    if (JBAListCtrl* list = link_.ManageTypeList()) list->InitializeConstrains(this, records_);
+    if (JBAListCtrl* list = link_.ManageTypeList()) list->InitializeConstraints(this, records_);
   if (!ops_)
-    if (JBAInfoSetListCtrl* cases = link_.CaseList()) cases->InitializeConstrains(this, records_);
+    if (JBAInfoSetListCtrl* cases = link_.CaseList()) cases->InitializeConstraints(this, records_);
 }
 
 bool JBAInfoWindow::OnOK() {

@@ -26,7 +26,7 @@ class JBAInfoWindow : public PopupWinInPanel, public JBAFieldWindow {
   bool OnOK() override;
   int GetSummaryText(vq::host::SummaryInfo& summary) override;
   // The administrator lock, then the case list's per-case disables.
-  void InitializePaneConstrains();
+  void InitializePaneConstraints();
 
   const JBAInfoWndRecords& records() const override { return records_; }
   bool isAdminWindow() const { return records_.admin; }

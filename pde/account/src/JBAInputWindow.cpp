@@ -264,7 +264,7 @@ void JBAInputWindow::Prepare() {
   ResetCurrentControlStatus();
   InitializePaneCtrlData();
   SetCurrentValueToUI();
-  InitializePaneConstrains();
+  InitializePaneConstraints();
 }
 
 void JBAInputWindow::SimulateWindow() {
@@ -283,19 +283,21 @@ void JBAInputWindow::InitializePaneCtrlData() {
     SetControlDataToDefault();
     return;
   }
-  const bool printSettings = UsesPrintSettingsStore();
   for (auto& control : fCtrlGroupArray) {
     if (!control->accessInfo() || !control->accessInfo()->preferenceKey) continue;
-    const bool loaded = printSettings ? control->GetValueFromPreferenceWithPrinterSettings()
-                                      : control->GetValueFromPreference();
-    if (!loaded) control->SetControlValueToDefault();
+    if (!control->GetValueFromPreferenceWithPrinterSettings()) control->SetControlValueToDefault();
   }
 }
 
 void JBAInputWindow::ApplyCase(int caseNumber) {
   const auto index = static_cast<std::size_t>(caseNumber - 1);
+  const std::string reason =
+      LocalizedString(GetPDEBundleRef(), "Localizable", "Disabled Reason Nothing To Enter");
   for (const ControlID* id : jbaInfoSettingLboxInputWndCnstrnArray[index])
-    if (BaseControl* control = GetPanelControl(id)) control->Disable();
+    if (BaseControl* control = GetPanelControl(id)) {
+      control->Disable();
+      control->AddDisabledReason(this, reason);
+    }
   for (const ControlID* id : jbaInfoSettingLboxHideInputWndCnstrnArray[index])
     if (BaseControl* control = GetPanelControl(id)) control->Hide();
 }
@@ -320,10 +322,10 @@ void JBAInputWindow::SetKeyOrder(bool caseNine) {
   link(JBAInputPasswordTag, accountMasked ? JBAInputAccountIDMaskedTag : JBAInputAccountIDTag);
 }
 
-void JBAInputWindow::InitializePaneConstrains() {
+void JBAInputWindow::InitializePaneConstraints() {
   if (ops_) {
     // Nothing would copy what is typed into the masked domain field into the plain one, or the
-    // other way round, so only the plain one is shown and its text written (see SycnContents).
+    // other way round, so only the plain one is shown and its text written (see SyncContents).
     if (BaseControl* masked = GetPanelControl(&JBAInputDomainMaskedTag)) masked->Hide();
     return;
   }
@@ -345,7 +347,7 @@ void JBAInputWindow::InitializePaneConstrains() {
   SetKeyOrder(caseNumber == 9);
 }
 
-void JBAInputWindow::SycnContents() {
+void JBAInputWindow::SyncContents() {
   auto text = [this](const ControlID& tag) -> vq::ui::TextField* {
     BaseControl* control = GetPanelControl(&tag);
     return control ? dynamic_cast<vq::ui::TextField*>(control->GetControlPtr()) : nullptr;
@@ -382,7 +384,7 @@ void JBAInputWindow::SycnContents() {
 }
 
 bool JBAInputWindow::OnOK() {
-  SycnContents();
+  SyncContents();
   SycValueFromUI();
   for (auto& control : fCtrlGroupArray)
     if (!control->PreInvalidateData() || !control->InvalidateData()) return false;
@@ -405,12 +407,9 @@ bool JBAInputWindow::SetControlDataToDefault() {
 }
 
 bool JBAInputWindow::SetDefaultValueToPreference() {
-  const bool printSettings = UsesPrintSettingsStore();
   for (const ControlID* id : defaults_)
     if (BaseControl* control = GetPanelControl(id))
-      if (!(printSettings ? control->SetValueToPreferenceWithPrinterSettings()
-                          : control->SetValueToPreference()))
-        return false;
+      if (!control->SetValueToPreferenceWithPrinterSettings()) return false;
   return true;
 }
 

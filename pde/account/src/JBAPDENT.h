@@ -55,8 +55,8 @@ class JBAPDENT : public AccountPanel, public JBALink {
   JBAInfoListCtrl* getjbaInfoListCtrlPtr() const { return infoList_; }
   JBAInfoSetListCtrl* getjbaInfoSetListCtrlPtr() const { return caseList_; }
   JBADetailSettingBut* getjbaInfoWndPushCtrlPtr() const { return detailButton_; }
-  bool checkIsCostomizeUserPromptExist() const { return bIsCostomizeUserPromptExist; }
-  int getCostomizeUserPromptValue() const { return iCostomizeUserPromptValue; }
+  bool checkIsCustomizeUserPromptExist() const { return bIsCustomizeUserPromptExist; }
+  int getCustomizeUserPromptValue() const { return iCustomizeUserPromptValue; }
   // The case list's value (1..9); -1 in OPS PDF driver mode or without the list.
   int getInfoSetMode() const;
   bool getbInputWndVisible() const;
@@ -68,8 +68,8 @@ class JBAPDENT : public AccountPanel, public JBALink {
   // JBALink: what the windows and their controls use.
   int AccountMode() const override { return getAccountMode(); }
   void SetAccountMode(int mode) override { accountMode_ = mode; }
-  bool PromptExists() const override { return bIsCostomizeUserPromptExist; }
-  int PromptValue() const override { return iCostomizeUserPromptValue; }
+  bool PromptExists() const override { return bIsCustomizeUserPromptExist; }
+  int PromptValue() const override { return iCustomizeUserPromptValue; }
   bool PromptRulesApply() const override;
   int InfoListValue() const override;
   int InfoSetMode() const override { return getInfoSetMode(); }
@@ -94,8 +94,8 @@ class JBAPDENT : public AccountPanel, public JBALink {
   std::vector<vq::ui::Widget*> ControlIDArray;
   int JobStatus = 0;
   int accountMode_ = 1;
-  bool bIsCostomizeUserPromptExist = false;
-  int iCostomizeUserPromptValue = -1;
+  bool bIsCustomizeUserPromptExist = false;
+  int iCustomizeUserPromptValue = -1;
   bool cdfSupported_ = true;
 
   JBAListCtrl* mngList_ = nullptr;

@@ -6,7 +6,10 @@
 #include "PrintTypeLink.h"
 #include "PrintTypeTables.h"
 #include "PrintTypeText.h"
-#include "pde/UtilityFunction.h"
+#include "pde/HelpBook.h"
+#include "pde/PPDQueries.h"
+#include "pde/ResourceNames.h"
+#include "pde/ResultCodes.h"
 
 VQ_PDE_BEGIN
 

@@ -3,7 +3,10 @@
 #include <algorithm>
 
 #include "PrintTypeText.h"
-#include "pde/UtilityFunction.h"
+#include "pde/PPDQueries.h"
+#include "pde/ResultCodes.h"
+#include "pde/SettingsAndSession.h"
+#include "pde/StringHelpers.h"
 #include "pde/controls/TextFilters.h"
 #include "secblobenc/secblobenc.h"
 #include "vq/text.h"

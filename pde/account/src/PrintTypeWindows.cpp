@@ -70,9 +70,9 @@ vq::ui::ModalResult PTSetupWindow::ActivateWindow() {
   ReInitializeUserPane();
   SetUIDataToIniData();
   SetCurrentValueToUI();
-  if (!IsActived()) {
-    InitializePaneConstrains();
-    ChangeActivedStatus();
+  if (!IsActivated()) {
+    InitializePaneConstraints();
+    ChangeActivatedStatus();
   }
   vq::ui::ModalResult result = window()->runModal();
   // Escape, the close box and an aborted run take the Cancel path.
@@ -83,7 +83,7 @@ vq::ui::ModalResult PTSetupWindow::ActivateWindow() {
   return result;
 }
 
-void PTSetupWindow::InitializePaneConstrains() {
+void PTSetupWindow::InitializePaneConstraints() {
   if (docList_) docList_->DoControlConstrain();
 }
 

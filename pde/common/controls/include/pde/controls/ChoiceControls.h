@@ -25,7 +25,7 @@ VQ_PDE_BEGIN
 class IntValueControl : public BaseControl {
  public:
   bool GetValueToPreset() override;
-  bool ConvertToTickectData(ValueBuffer buffer) override;
+  bool ConvertToTicketData(ValueBuffer buffer) override;
   bool ConvertToPreferenceString(ValueBuffer buffer) override;
   bool ConvertFromPreferenceString(const char* text) override;
   std::uint8_t* GetValueFromControl() override;
@@ -65,10 +65,13 @@ class PopupControl : public IntValueControl {
   virtual int DoBaseControlUpdateConstrain();
   virtual bool isChoiceConflicted(std::string_view key, const char* option, const char* choice,
                                   ppd_file_t* ppd);
+  // "Not available with <choice>", or with "<title>: <choice>" where the list has a title.
+  std::string DisablingReason() override;
 
  protected:
   vq::ui::PopUp* popup() const { return dynamic_cast<vq::ui::PopUp*>(ControlPtr); }
   bool HasIniData() const override { return listctrlIniDataPtr != nullptr; }
+  std::string ChoiceReason(const std::string& title);
   const PopupIniData* listctrlIniDataPtr = nullptr;
 };
 
@@ -92,6 +95,8 @@ class CheckBox : public IntValueControl {
   int DoControlHideConstrain() override;
   int DoControlConstrain() override;
   bool SimulationUIEventHandler() override;
+  // On: "Not available with <title>"; off: "Turn on <title> to use this" (a radio: "Choose").
+  std::string DisablingReason() override;
 
  protected:
   vq::ui::StateButton* button() const { return dynamic_cast<vq::ui::StateButton*>(ControlPtr); }

@@ -49,6 +49,7 @@ class PPDPopupControl : public PPDBinding<PopupControl> {
   virtual void SetTitleWithCFStringEx(const std::string& title);
   virtual void HideTitleCtrl();
   int UpdateConflictsPanelControlFromPPD(ppd_file_t* ppd) override;
+  std::string DisablingReason() override;
   bool UIEventHandler() override;
   bool SetPPD(ppd_file_t* ppd) override;
   virtual bool RestorePPD(ppd_file_t* ppd);
