@@ -8,10 +8,10 @@
 #include <stdexcept>
 
 #include <libdeflate.h>
-#include <zlib.h>
 #include <qpdf/QPDFPageObjectHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
+#include "deflate_blocks.h"
 #include "internal.h"
 
 namespace vqpdf {
@@ -27,34 +27,12 @@ struct Compressor {
 
 // Turns the complete raw deflate stream in data[0, size) into one that another stream can
 // follow: the final-block flag of its last block is cleared and, when the data does not end on a
-// byte boundary, an empty stored block brings it there. zlib's inflate, stopping at every block
-// boundary, tells where the last block starts and where the data ends. `data` has room for the
-// five bytes that may be added; returns the new size.
+// byte boundary, an empty stored block brings it there. `data` has room for the five bytes that
+// may be added; returns the new size.
 std::size_t ContinueDeflate(std::uint8_t* data, std::size_t size) {
-  z_stream inflater{};
-  if (inflateInit2(&inflater, -15) != Z_OK) throw std::runtime_error("image page: no inflater");
-  struct End {
-    z_stream* stream;
-    ~End() { inflateEnd(stream); }
-  } end{&inflater};
-  inflater.next_in = data;
-  inflater.avail_in = static_cast<uInt>(size);
-  std::vector<unsigned char> discard(std::size_t{64} << 10);
-  std::size_t lastHeader = 0;  // bit offset of the block being decoded
-  std::size_t endBit = 0;
-  for (;;) {
-    inflater.next_out = discard.data();
-    inflater.avail_out = static_cast<uInt>(discard.size());
-    const int result = inflate(&inflater, Z_BLOCK);
-    if (result != Z_OK) throw std::runtime_error("image page: compressed band does not decode");
-    if ((inflater.data_type & 128) == 0) continue;
-    const std::size_t bit = (size - inflater.avail_in) * 8 - (inflater.data_type & 7);
-    if (inflater.data_type & 64) {  // the last block has ended
-      endBit = bit;
-      break;
-    }
-    lastHeader = bit;
-  }
+  const DeflateBlocks blocks = FindDeflateBlocks({data, size});
+  const std::size_t lastHeader = blocks.lastHeaderBit;
+  const std::size_t endBit = blocks.endBit;
   data[lastHeader / 8] &= static_cast<std::uint8_t>(~(1u << (lastHeader % 8)));
   size = (endBit + 7) / 8;
   const unsigned unused = static_cast<unsigned>(size * 8 - endBit);
