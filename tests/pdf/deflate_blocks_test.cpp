@@ -99,7 +99,7 @@ TEST(DeflateBlocks, AgreeWithZlibOnEveryKindOfStream) {
 
 TEST(DeflateBlocks, DamagedStreamsAreRefused) {
   Bytes picture;
-  for (int i = 0; i < 200000; ++i) picture.push_back(static_cast<std::uint8_t>(i * i >> 9));
+  for (unsigned i = 0; i < 200000; ++i) picture.push_back(static_cast<std::uint8_t>(i * i >> 9));
   const Bytes stream = Libdeflate(picture, 6);
   const Bytes truncated(stream.begin(), stream.begin() + stream.size() / 2);
   Bytes reserved = stream;
@@ -107,6 +107,17 @@ TEST(DeflateBlocks, DamagedStreamsAreRefused) {
   const Bytes storedLength = {0x01, 0x05, 0x00, 0x00, 0x00};  // length 5, complement wrong
   for (const Bytes& bad : {truncated, reserved, storedLength, Bytes{}}) {
     EXPECT_THROW(vqpdf::FindDeflateBlocks(bad), std::runtime_error);
+  }
+  // Damage anywhere either shows or yields blocks inside the data, never a read past it.
+  std::mt19937 random(3);
+  for (int i = 0; i < 100; ++i) {
+    Bytes damaged = stream;
+    damaged[random() % damaged.size()] ^= static_cast<std::uint8_t>(1u << random() % 8);
+    damaged.resize(damaged.size() - random() % 64);
+    try {
+      EXPECT_LE(vqpdf::FindDeflateBlocks(damaged).endBit, damaged.size() * 8);
+    } catch (const std::runtime_error&) {
+    }
   }
 }
 
