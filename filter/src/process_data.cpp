@@ -17,6 +17,10 @@
 namespace jobfilter {
 namespace {
 
+// What the converter may write ahead of the filter's reading: the largest an unprivileged pipe
+// is allowed by default.
+constexpr int kConverterPipeSize = 1 << 20;
+
 // The shells' status for a program that could not be run.
 constexpr int kExecFailedStatus = 127;
 
@@ -81,6 +85,9 @@ int ProcessData(const JobArguments& job, const vq::config::DriverConfig& config,
   documentPath.clear();
   int fds[2];
   if (::pipe(fds) != 0) return 0;
+  // A larger pipe lets the converter write ahead instead of waking the filter every 64 KiB. The
+  // size is only a request: the system's limit for unprivileged pipes may refuse it.
+  ::fcntl(fds[0], F_SETPIPE_SZ, kConverterPipeSize);
   std::string converterPath;
   std::string newOptions;
   const int mode = PrepFormat(job, config, converterPath, newOptions);
