@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # JobFilter's document handling against peer tools on the same inputs, side by side in one run:
-# prints medians, ratios, peak memory and output sizes. Not part of ctest.
+# each case runs JobFilter and its peer in turn (paired runs) and prints medians, the pair-by-pair
+# ratios, peak memory and output sizes. Not part of ctest.
 #
 #   bench/pdf/run.sh [BUILD_DIR]
 #
@@ -20,7 +21,7 @@ gen=$build/tests/pdf/make-test-pdf
 for tool in "$VQBENCH_FILTER" "$gen"; do
   [ -x "$tool" ] || { echo "missing $tool: build JobFilter and make-test-pdf first" >&2; exit 2; }
 done
-for tool in hyperfine qpdf gs pdftotext /usr/bin/time python3; do
+for tool in qpdf gs pdftotext /usr/bin/time python3; do
   command -v "$tool" > /dev/null || { echo "missing $tool" >&2; exit 2; }
 done
 
@@ -54,19 +55,9 @@ jf=$here/jobfilter.sh
 results=$work/results.tsv
 : > "$results"
 
-# measure NAME COMMAND: median wall time (hyperfine) and peak resident memory of one more run.
-measure() {
-  local name=$1 cmd=$2
-  hyperfine --style none --warmup 1 --runs "$runs" --export-json "$work/$name.json" "$cmd" \
-    > /dev/null
-  /usr/bin/time -f %M -o "$work/$name.mem" sh -c "$cmd" 2> /dev/null
-  python3 - "$work/$name.json" "$work/$name.mem" "$name" >> "$results" <<'PY'
-import json, sys
-result = json.load(open(sys.argv[1]))["results"][0]
-peak_kb = open(sys.argv[2]).read().split()[-1]
-cpu = result["user"] + result["system"]
-print(f"{sys.argv[3]}\t{result['median']:.4f}\t{peak_kb}\t{cpu:.4f}")
-PY
+# pair NAME COMMAND PEER [--pipe]: both in turn, RUNS times each after a warm-up.
+pair() {
+  python3 "$here/paired.py" --runs "$runs" ${4:-} "$1" "$2" "$3" >> "$results"
 }
 
 size() { stat -c %s "$1"; }
@@ -108,37 +99,41 @@ for doc in "${real_docs[@]}"; do
 done
 
 echo "== sending unedited" >&2
+# Into a file, and through a pipe as the scheduler hands the stream to the backend.
 unedited_docs=(quarter big)
 [ "$has_manual" = 1 ] && unedited_docs+=(manual)
 for doc in "${unedited_docs[@]}"; do
-  measure "unedited-$doc" "$jf '' $work/$doc.pdf $work/out/jf.bin"
-  measure "shell-$doc" "cat $work/$doc.pdf | cat > $work/out/tmp && cat $work/out/tmp > $work/out/sh.bin"
+  pair "unedited-$doc" "$jf '' $work/$doc.pdf $work/out/jf.bin" \
+    "cat $work/$doc.pdf | cat > $work/out/tmp && cat $work/out/tmp > $work/out/sh.bin"
 done
+[ "$has_manual" = 1 ] && pair unedited-manual-pipe "$jf '' $work/manual.pdf /dev/stdout" \
+  "cat $work/manual.pdf | cat > $work/out/tmp && cat $work/out/tmp > $work/out/sh.bin" --pipe
 
 echo "== turning and copy reduction" >&2
 reduce="com.apple.print.PrintSettings.PMCopies..n.=2 com.apple.print.PrintSettings.PMTotalSidesImaged..n.=1000 Collate=true"
-measure turn-p1000 "$jf VQTurnPage=true $work/p1000.pdf $work/out/turn.bin"
-measure turn-reduce-p1000 "$jf 'VQTurnPage=true $reduce' $work/p1000.pdf $work/out/turnreduce.bin"
-measure qpdf-rotate-p1000 "qpdf --rotate=+180 $work/p1000.pdf $work/out/qpdf.pdf"
+qpdf_p1000="qpdf --rotate=+180 $work/p1000.pdf $work/out/qpdf.pdf"
+pair turn-p1000 "$jf VQTurnPage=true $work/p1000.pdf $work/out/turn.bin" "$qpdf_p1000"
+pair turn-reduce-p1000 "$jf 'VQTurnPage=true $reduce' $work/p1000.pdf $work/out/turnreduce.bin" \
+  "$qpdf_p1000"
 extract "$work/out/turn.bin" "$work/out/turn.pdf"
 text_pages=$(pdftotext "$work/out/turn.pdf" - | grep -o 'Page [0-9]*' | sort -u | wc -l)
 i=0
 for doc in "${real_docs[@]}"; do
   i=$((i + 1))
-  measure "turn-real$i" "$jf VQTurnPage=true $doc $work/out/turn$i.bin"
-  measure "qpdf-rotate-real$i" "qpdf --rotate=+180 $doc $work/out/qpdf$i.pdf"
+  pair "turn-real$i" "$jf VQTurnPage=true $doc $work/out/turn$i.bin" \
+    "qpdf --rotate=+180 $doc $work/out/qpdf$i.pdf"
 done
 # A document that must be parsed although it is large: read through the file, not mapped.
 if [ "$has_manual" = 1 ]; then
-  measure turn-manual "$jf VQTurnPage=true $work/manual.pdf $work/out/turnmanual.bin"
-  measure qpdf-rotate-manual "qpdf --rotate=+180 $work/manual.pdf $work/out/qpdfmanual.pdf"
+  pair turn-manual "$jf VQTurnPage=true $work/manual.pdf $work/out/turnmanual.bin" \
+    "qpdf --rotate=+180 $work/manual.pdf $work/out/qpdfmanual.pdf"
 fi
 
 echo "== rasterizing at 300 dpi" >&2
 raster() {
   local name=$1 doc=$2
-  measure "raster-$name" "$jf VQPDFRasterizedMode=true $doc $work/out/r-$name.bin"
-  measure "gs-$name" "gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=pdfimage24 -r300 -sOutputFile=$work/out/gs-$name.pdf $doc"
+  pair "raster-$name" "$jf VQPDFRasterizedMode=true $doc $work/out/r-$name.bin" \
+    "gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=pdfimage24 -r300 -sOutputFile=$work/out/gs-$name.pdf $doc"
   extract "$work/out/r-$name.bin" "$work/out/r-$name.pdf"
   printf 'size-%s\t%s\t%s\n' "$name" "$(size "$work/out/r-$name.pdf")" \
     "$(size "$work/out/gs-$name.pdf")" >> "$results"
@@ -164,38 +159,39 @@ for line in open(sys.argv[1]):
     if fields[0].startswith("size-"):
         sizes[fields[0][5:]] = (int(fields[1]), int(fields[2]))
     else:
-        rows[fields[0]] = (float(fields[1]), int(fields[2]), float(fields[3]))
+        rows[fields[0]] = [float(f) for f in fields[1:7]] + [int(f) for f in fields[7:9]]
 text_pages = sys.argv[2]
 one_pages = int(sys.argv[3])
 real = sys.argv[4:]
 
-def line(label, ours, peer):
-    if ours not in rows or peer not in rows:
+def line(label, key):
+    if key not in rows:
         return
-    (t1, m1, c1), (t2, m2, c2) = rows[ours], rows[peer]
-    print(f"{label:40s} {t1*1000:7.0f} {t2*1000:7.0f} {t1/t2:6.2f}   {c1*1000:7.0f} {c2*1000:7.0f} "
-          f"{c1/c2:6.2f}   {m1/1024:6.1f} {m2/1024:6.1f}")
+    w1, c1, w2, c2, wr, cr, m1, m2 = rows[key]
+    print(f"{label:40s} {w1*1000:7.0f} {w2*1000:7.0f} {wr:6.2f}   {c1*1000:7.0f} {c2*1000:7.0f} "
+          f"{cr:6.2f}   {m1/1024:6.1f} {m2/1024:6.1f} {m1/m2:5.2f}")
 
-print("Wall: median ms of JobFilter and the peer, ratio; CPU: mean user+system ms, ratio;")
-print("peak resident memory in MB.")
+print("Paired runs, JobFilter then its peer. Wall: median ms of each, median of the pair ratios;")
+print("CPU: the same for user+system ms; peak resident memory of the largest process, MB, ratio.")
 print(f"{'':40s} {'wall':>7s} {'peer':>7s} {'ratio':>6s}   {'CPU':>7s} {'peer':>7s} {'ratio':>6s}   "
-      f"{'peak':>6s} {'peer':>6s}")
+      f"{'peak':>6s} {'peer':>6s} {'ratio':>5s}")
 print("Sending unedited (peer: cat doc | cat > tmp && cat tmp > out)")
-line("  quarter-size document", "unedited-quarter", "shell-quarter")
-line("  full-size document", "unedited-big", "shell-big")
-line("  joined manual (GS9_Color_Management.pdf)", "unedited-manual", "shell-manual")
+line("  quarter-size document", "unedited-quarter")
+line("  full-size document", "unedited-big")
+line("  joined manual (GS9_Color_Management.pdf)", "unedited-manual")
+line("  joined manual, stream through a pipe", "unedited-manual-pipe")
 print("Turning, 1000 pages (peer: qpdf --rotate=+180)")
-line("  turn", "turn-p1000", "qpdf-rotate-p1000")
-line("  turn + copy reduction to 500 pages", "turn-reduce-p1000", "qpdf-rotate-p1000")
+line("  turn", "turn-p1000")
+line("  turn + copy reduction to 500 pages", "turn-reduce-p1000")
 for i, doc in enumerate(real, 1):
-    line(f"  turn {doc.split('/')[-1]}", f"turn-real{i}", f"qpdf-rotate-real{i}")
-line("  turn joined manual", "turn-manual", "qpdf-rotate-manual")
+    line(f"  turn {doc.split('/')[-1]}", f"turn-real{i}")
+line("  turn joined manual", "turn-manual")
 print(f"  pages still text after turning: {text_pages} of 1000")
 print("Rasterizing at 300 dpi (peer: gs -sDEVICE=pdfimage24 -r300)")
 names = [("mixed20", "20-page mixed document")] + [(f"real{i}", d.split('/')[-1]) for i, d in enumerate(real, 1)]
 names += [(f"one{i}", "page 1 of " + d.split('/')[-1]) for i, d in enumerate(real[:one_pages], 1)]
 for key, label in names:
-    line(f"  {label}", f"raster-{key}", f"gs-{key}")
+    line(f"  {label}", f"raster-{key}")
     if key in sizes:
         ours, gs = sizes[key]
         print(f"    output {ours/1e6:.2f} MB vs {gs/1e6:.2f} MB, ratio {ours/gs:.2f}")

@@ -1,6 +1,8 @@
 #include "process_data.h"
 
 #include <fcntl.h>
+#include <sys/sendfile.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +16,10 @@
 
 namespace jobfilter {
 namespace {
+
+// What the converter may write ahead of the filter's reading: the largest an unprivileged pipe
+// is allowed by default.
+constexpr int kConverterPipeSize = 1 << 20;
 
 // The shells' status for a program that could not be run.
 constexpr int kExecFailedStatus = 127;
@@ -56,6 +62,22 @@ int ReadExecError(int fd) {
   return n == static_cast<ssize_t>(sizeof execErrno) ? execErrno : 0;
 }
 
+// Sends `in` from its current position to its end on the pipe or socket `out` inside the
+// kernel (sendfile splices the file's cached pages), leaving `in` after what was sent. A file
+// is left to the caller's plain blocks: on ext4 copy_file_range copies the pages as a write
+// does and measured no cheaper.
+void SendInKernel(int in, int out) {
+  struct stat st {};
+  if (::fstat(out, &st) != 0 || !(S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode))) return;
+  constexpr std::size_t kChunk = std::size_t{1} << 30;
+  for (;;) {
+    const ssize_t n = ::sendfile(out, in, nullptr, kChunk);
+    if (n > 0) continue;
+    if (n < 0 && errno == EINTR) continue;
+    return;
+  }
+}
+
 }  // namespace
 
 int ProcessData(const JobArguments& job, const vq::config::DriverConfig& config,
@@ -63,6 +85,9 @@ int ProcessData(const JobArguments& job, const vq::config::DriverConfig& config,
   documentPath.clear();
   int fds[2];
   if (::pipe(fds) != 0) return 0;
+  // A larger pipe lets the converter write ahead instead of waking the filter every 64 KiB. The
+  // size is only a request: the system's limit for unprivileged pipes may refuse it.
+  ::fcntl(fds[0], F_SETPIPE_SZ, kConverterPipeSize);
   std::string converterPath;
   std::string newOptions;
   const int mode = PrepFormat(job, config, converterPath, newOptions);
@@ -135,6 +160,11 @@ int ProcessData(const JobArguments& job, const vq::config::DriverConfig& config,
 void WritePDFData(const std::string& documentPath) {
   const int in = ::open(documentPath.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return;
+  // The PJL header and the ticket wait in the stream buffer; they go before the document.
+  std::fflush(stdout);
+  // With no job copy to feed, the kernel moves the bytes itself. Whatever it could not send is
+  // then copied through the block below from where it stopped.
+  if (gJobFilefp == nullptr) SendInKernel(in, STDOUT_FILENO);
   // Blocks as large as the stream buffers pass through neither of them: read straight into the
   // block and written straight from it. The bytes are the same as piece by piece.
   std::vector<char> block(kStreamBufferSize);

@@ -116,6 +116,24 @@ TEST(JobStream, DocumentOnStandardInputWithoutFinalLineEndArrivesWhole) {
   EXPECT_NE(run.out.find(pdf + "\x1b%-12345X@PJL COMMENT PRINTJOBINFO VERSION"), std::string::npos);
 }
 
+// Through a pipe the document goes out by another path than into a file; the stream must not
+// differ by a byte, the header before it and the trailer after it included.
+TEST(JobStream, SameStreamThroughAPipeAsIntoAFile) {
+  for (const char* document : {"/two-pages.pdf", "/one-page-no-final-newline.pdf"}) {
+    SCOPED_TRACE(document);
+    Job job;
+    job.document = kFixtures + document;
+    TempDir fileDir;
+    const JobRun intoFile = RunFilter(fileDir, job);
+    job.pipeStdout = true;
+    TempDir pipeDir;
+    const JobRun throughPipe = RunFilter(pipeDir, job);
+    ASSERT_EQ(throughPipe.status, 0) << throughPipe.err;
+    EXPECT_NE(throughPipe.out.find(ReadFile(job.document)), std::string::npos);
+    EXPECT_EQ(throughPipe.out, intoFile.out);
+  }
+}
+
 TEST(JobStream, ConverterGetsTheFilterArgumentsWithoutOrientation) {
   struct Case {
     bool file;

@@ -87,6 +87,7 @@ struct Job {
   std::string configExtra;                 // more configuration lines
   std::map<std::string, std::string> env;  // more or other environment (FAKECONV_MODE, ...)
   bool closeStdout = false;                // the reader of standard output is gone
+  bool pipeStdout = false;                 // standard output is a pipe, as the scheduler gives
   std::string signalWhenExists;  // send SIGTERM once this file exists (the filter is busy)
 };
 
@@ -131,13 +132,13 @@ inline JobRun RunFilter(const TempDir& dir, const Job& job) {
   const std::string outPath = dir / "stdout.bin";
   const std::string errPath = dir / "stderr.txt";
   int outPipe[2] = {-1, -1};
-  if (job.closeStdout && ::pipe(outPipe) != 0) return run;
+  if ((job.closeStdout || job.pipeStdout) && ::pipe(outPipe) != 0) return run;
   const pid_t pid = ::fork();
   if (pid == 0) {
     const int in =
         job.fileArgument ? ::open("/dev/null", O_RDONLY) : ::open(job.document.c_str(), O_RDONLY);
     ::dup2(in, 0);
-    if (job.closeStdout) {
+    if (job.closeStdout || job.pipeStdout) {
       ::close(outPipe[0]);
       ::dup2(outPipe[1], 1);
     } else {
@@ -156,6 +157,18 @@ inline JobRun RunFilter(const TempDir& dir, const Job& job) {
     ::close(outPipe[0]);
     ::close(outPipe[1]);
   }
+  if (job.pipeStdout) {
+    // Read while the filter writes: a full pipe would stop it.
+    ::close(outPipe[1]);
+    char block[65536];
+    for (;;) {
+      const ssize_t n = ::read(outPipe[0], block, sizeof block);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      run.out.append(block, static_cast<std::size_t>(n));
+    }
+    ::close(outPipe[0]);
+  }
   if (!job.signalWhenExists.empty()) {
     for (int i = 0; i < 1000 && !fs::exists(job.signalWhenExists); ++i) ::usleep(10000);
     ::kill(pid, SIGTERM);
@@ -164,7 +177,7 @@ inline JobRun RunFilter(const TempDir& dir, const Job& job) {
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.out = ReadFile(outPath);
+  if (!job.pipeStdout) run.out = ReadFile(outPath);
   run.err = ReadFile(errPath);
   return run;
 }

@@ -284,7 +284,11 @@ std::unique_ptr<Bitmap> Document::RenderRows(int number, double dpi, int width, 
       return nullptr;
     }
   }
-  std::unique_ptr<poppler::page> page(impl_->renderer->create_page(number - 1));
+  if (impl_->renderPageNumber != number) {
+    impl_->renderPage.reset(impl_->renderer->create_page(number - 1));
+    impl_->renderPageNumber = impl_->renderPage ? number : 0;
+  }
+  poppler::page* const page = impl_->renderPage.get();
   if (!page) {
     error = "the renderer has no page " + std::to_string(number);
     return nullptr;
@@ -305,8 +309,7 @@ std::unique_ptr<Bitmap> Document::RenderRows(int number, double dpi, int width, 
   const int bandHeight = (rows + bands - 1) / bands;
   for (int done = 0; done < rows; done += bandHeight) {
     const int band = std::min(bandHeight, rows - done);
-    poppler::image picture =
-        renderer.render_page(page.get(), dpi, dpi, 0, top + done, width, band, undo);
+    poppler::image picture = renderer.render_page(page, dpi, dpi, 0, top + done, width, band, undo);
     if (!picture.is_valid() || picture.format() != poppler::image::format_rgb24) {
       error = "page " + std::to_string(number) + " could not be rendered";
       return nullptr;

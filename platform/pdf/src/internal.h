@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <poppler/cpp/poppler-document.h>
+#include <poppler/cpp/poppler-page.h>
 #include <qpdf/InputSource.hh>
 #include <qpdf/QPDF.hh>
 
@@ -75,6 +76,9 @@ struct Document::Impl {
   std::vector<QPDFObjectHandle> pages;
   // Opened on the first render only: most jobs never rasterize.
   std::unique_ptr<poppler::document> renderer;
+  // The page being rendered, kept while its bands are asked for one after the other.
+  std::unique_ptr<poppler::page> renderPage;
+  int renderPageNumber = 0;
 };
 
 }  // namespace vqpdf

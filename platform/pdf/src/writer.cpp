@@ -1,17 +1,19 @@
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <stdexcept>
 
 #include <libdeflate.h>
-#include <zlib.h>
 #include <qpdf/QPDFPageObjectHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
+#include "deflate_blocks.h"
 #include "internal.h"
 
 namespace vqpdf {
@@ -27,34 +29,12 @@ struct Compressor {
 
 // Turns the complete raw deflate stream in data[0, size) into one that another stream can
 // follow: the final-block flag of its last block is cleared and, when the data does not end on a
-// byte boundary, an empty stored block brings it there. zlib's inflate, stopping at every block
-// boundary, tells where the last block starts and where the data ends. `data` has room for the
-// five bytes that may be added; returns the new size.
+// byte boundary, an empty stored block brings it there. `data` has room for the five bytes that
+// may be added; returns the new size.
 std::size_t ContinueDeflate(std::uint8_t* data, std::size_t size) {
-  z_stream inflater{};
-  if (inflateInit2(&inflater, -15) != Z_OK) throw std::runtime_error("image page: no inflater");
-  struct End {
-    z_stream* stream;
-    ~End() { inflateEnd(stream); }
-  } end{&inflater};
-  inflater.next_in = data;
-  inflater.avail_in = static_cast<uInt>(size);
-  std::vector<unsigned char> discard(std::size_t{64} << 10);
-  std::size_t lastHeader = 0;  // bit offset of the block being decoded
-  std::size_t endBit = 0;
-  for (;;) {
-    inflater.next_out = discard.data();
-    inflater.avail_out = static_cast<uInt>(discard.size());
-    const int result = inflate(&inflater, Z_BLOCK);
-    if (result != Z_OK) throw std::runtime_error("image page: compressed band does not decode");
-    if ((inflater.data_type & 128) == 0) continue;
-    const std::size_t bit = (size - inflater.avail_in) * 8 - (inflater.data_type & 7);
-    if (inflater.data_type & 64) {  // the last block has ended
-      endBit = bit;
-      break;
-    }
-    lastHeader = bit;
-  }
+  const DeflateBlocks blocks = FindDeflateBlocks({data, size});
+  const std::size_t lastHeader = blocks.lastHeaderBit;
+  const std::size_t endBit = blocks.endBit;
   data[lastHeader / 8] &= static_cast<std::uint8_t>(~(1u << (lastHeader % 8)));
   size = (endBit + 7) / 8;
   const unsigned unused = static_cast<unsigned>(size * 8 - endBit);
@@ -66,6 +46,24 @@ std::size_t ContinueDeflate(std::uint8_t* data, std::size_t size) {
   for (const std::uint8_t b : {0x00, 0x00, 0xff, 0xff}) data[size++] = b;
   return size;
 }
+
+// Memory of its own mapping, untouched until written and returned whole when it goes.
+class FreshMemory {
+ public:
+  explicit FreshMemory(std::size_t size) : size_(size) {
+    void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+    data_ = static_cast<std::uint8_t*>(p);
+  }
+  ~FreshMemory() { ::munmap(data_, size_); }
+  FreshMemory(const FreshMemory&) = delete;
+  FreshMemory& operator=(const FreshMemory&) = delete;
+  std::uint8_t* data() const { return data_; }
+
+ private:
+  std::uint8_t* data_;
+  std::size_t size_;
+};
 
 // Paints an image page's picture only when the writer reaches its stream, and compresses it
 // losslessly: each row as its difference from the row above (PNG "Up"), then Flate. The rows
@@ -114,11 +112,13 @@ class ImageStream : public QPDFObjectHandle::StreamDataProvider {
     const std::size_t rowBytes = static_cast<std::size_t>(width) * Bitmap::kBytesPerPixel;
     std::vector<std::uint8_t> above(rowBytes, 0);  // PNG filters see zeros above the first row
     std::vector<std::uint8_t> lastRow(rowBytes);
-    // Made before the first band, on memory not used before: it is sized for the worst case, but
-    // only its written part is ever touched, so it costs what the compressed band needs.
+    // Sized for the worst case, but only its written part is ever touched. Mapped on its own:
+    // from the heap, which keeps freed page buffers, it would take over memory already touched
+    // and count in full (8 MB more at the peak of a long job).
     const std::size_t capacity =
         libdeflate_deflate_compress_bound(compressor_->handle, (1 + rowBytes) * bandRows) + 5;
-    std::unique_ptr<std::uint8_t[]> compressed(new std::uint8_t[capacity]);
+    const FreshMemory compressed(capacity);
+    std::uint8_t* const compressedData = compressed.data();
     std::uint32_t adler = 1;
     const unsigned char header[2] = {0x78, 0x9c};  // deflate, 32 KiB window, default level
     pipeline->write(header, sizeof header);
@@ -141,12 +141,12 @@ class ImageStream : public QPDFObjectHandle::StreamDataProvider {
       above.swap(lastRow);
       const auto filtered = band->TaggedRows();
       adler = libdeflate_adler32(adler, filtered.data(), filtered.size());
-      std::size_t size = libdeflate_deflate_compress(
-          compressor_->handle, filtered.data(), filtered.size(), compressed.get(), capacity - 5);
+      std::size_t size = libdeflate_deflate_compress(compressor_->handle, filtered.data(),
+                                                     filtered.size(), compressedData, capacity - 5);
       if (size == 0) throw std::runtime_error("image page: compression failed");
       source_->Release();
-      if (top + rows < height) size = ContinueDeflate(compressed.get(), size);
-      pipeline->write(compressed.get(), size);
+      if (top + rows < height) size = ContinueDeflate(compressedData, size);
+      pipeline->write(compressedData, size);
     }
     const unsigned char trailer[4] = {
         static_cast<unsigned char>(adler >> 24), static_cast<unsigned char>(adler >> 16),
