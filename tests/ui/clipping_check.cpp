@@ -311,7 +311,8 @@ void WalkList(Checker& checker, QWidget* dialog, QWidget* page, QComboBox* list,
     Choose(checker, dialog, list, j, here);
     PressButtons(checker, page, here, dependent);
   }
-  if (kept >= 0 && list->isVisible() && list->isEnabled()) Choose(checker, dialog, list, kept, where);
+  if (kept >= 0 && list->isVisible() && list->isEnabled())
+    Choose(checker, dialog, list, kept, where);
 }
 
 // Every choice of every list of a plug-in tab, each with the windows it opens checked. A list

@@ -33,7 +33,8 @@ class HostServices {
 };
 
 // The Linux host: reports release 19.6.0 so the modern branches run, opens pages with xdg-open
-// or $VELMORA_HELP_OPENER (no shell involved), keeps the registry under $XDG_DATA_HOME (else ~/.local/share).
+// or $VELMORA_HELP_OPENER (no shell involved), keeps the registry under $XDG_DATA_HOME (else
+// ~/.local/share).
 class LinuxHost : public HostServices {
  public:
   std::string ReleaseString() const override;
