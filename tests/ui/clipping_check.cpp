@@ -68,7 +68,8 @@ class Checker {
     if (qobject_cast<QMessageBox*>(window)) ++alerts_;
     if (list_ && window->isModal()) std::cout << "window: " << name.toStdString() << '\n';
     if (!shots_.isEmpty()) {
-      QString file = name.toLower().replace(QRegularExpression("[^a-z0-9]+"), "-");
+      // Letters of every script, so that Japanese windows get names of their own.
+      QString file = name.toLower().replace(QRegularExpression("[^\\p{L}\\p{N}]+"), "-");
       window->grab().save(QDir(shots_).filePath(
           QString("%1-%2.png").arg(++shotCount_, 3, 10, QChar('0')).arg(file)));
     }
