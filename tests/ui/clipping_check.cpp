@@ -70,6 +70,8 @@ class Checker {
     if (!shots_.isEmpty()) {
       // Letters of every script, so that Japanese windows get names of their own.
       QString file = name.toLower().replace(QRegularExpression("[^\\p{L}\\p{N}]+"), "-");
+      // A file name holds 255 bytes (three for each Japanese letter): keep the window's end.
+      while (file.toUtf8().size() > 200) file.remove(0, 1);
       window->grab().save(QDir(shots_).filePath(
           QString("%1-%2.png").arg(++shotCount_, 3, 10, QChar('0')).arg(file)));
     }

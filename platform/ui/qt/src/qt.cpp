@@ -21,6 +21,7 @@
 #include <QStandardItemModel>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <QStyleOptionSpinBox>
 #include <QTimeEdit>
 #include <QTimer>
 #include <QWindow>
@@ -243,9 +244,10 @@ class SizedLineEdit : public QLineEdit {
     QStyleOptionFrame option;
     initStyleOption(&option);
     const QMargins margins = textMargins();
-    // Qt's line edit keeps a 2-pixel margin on each side and one for the cursor.
-    const int text =
-        fontMetrics().horizontalAdvance(widthText_) + margins.left() + margins.right() + 2 * 2 + 1;
+    // Qt's line edit keeps a 2-pixel margin on each side; half a character more keeps the
+    // widest value clear of the frame.
+    const int text = fontMetrics().horizontalAdvance(widthText_) + margins.left() +
+                     margins.right() + 2 * 2 + fontMetrics().averageCharWidth() / 2 + 1;
     const QSize content(text, hint.height());
     hint.setWidth(style()->sizeFromContents(QStyle::CT_LineEdit, &option, content, this).width());
     return hint;
@@ -318,7 +320,18 @@ class ArrowStepper : public QAbstractSpinBox {
   ArrowStepper() {
     setButtonSymbols(QAbstractSpinBox::UpDownArrows);
     lineEdit()->setVisible(false);
+    // Arrows only: as wide as its buttons, whatever room its column has.
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   }
+  QSize sizeHint() const override {
+    QStyleOptionSpinBox option;
+    initStyleOption(&option);
+    const QRect up =
+        style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxUp, this);
+    const int frame = style()->pixelMetric(QStyle::PM_SpinBoxFrameWidth, &option, this);
+    return {up.width() + 2 * frame + 2, QAbstractSpinBox::sizeHint().height()};
+  }
+  QSize minimumSizeHint() const override { return sizeHint(); }
   int minimum = 0, maximum = 100, value = 0, increment = 1;
   std::function<void()> clicked;
 
