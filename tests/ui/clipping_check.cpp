@@ -194,8 +194,10 @@ class ModalWatcher {
     open_->pop_back();
   }
 
-  // Types values no field takes (nothing, too large, zero) into each field and presses Return;
-  // the alert that answers is checked by the nested visit. Stops at a window that took a value.
+  // Types values no field takes (far too long, nothing, too large, zero) into each field and
+  // presses Return; the alert that answers is checked by the nested visit. A value the field
+  // refused as it was typed is not confirmed, so that the window's own valid value is not sent
+  // with OK. Stops at a window that took a value.
   void ProvokeAlerts(QDialog& dialog) {
     QPointer<QDialog> guard(&dialog);
     std::vector<QPointer<QLineEdit>> fields;
@@ -203,17 +205,19 @@ class ModalWatcher {
       if (edit->window() == &dialog && edit->isVisible() && edit->isEnabled() &&
           !edit->isReadOnly())
         fields.emplace_back(edit);
+    const QString values[] = {QString(80, 'W'), "", "99999", "0"};
     for (const QPointer<QLineEdit>& edit : fields) {
-      for (const char* value : {"", "99999", "0"}) {
+      for (const QString& value : values) {
         if (!guard || !dialog.isVisible() || !edit || !edit->isVisible() || !edit->isEnabled())
           return;
         const int alertsBefore = checker_.alerts();
         edit->setFocus();
         edit->selectAll();
-        if (*value)
-          QTest::keyClicks(edit, value);
-        else
+        if (value.isEmpty())
           QTest::keyClick(edit, Qt::Key_Backspace);
+        else
+          QTest::keyClicks(edit, value);
+        if (edit->text() != value) continue;
         QTest::keyClick(edit, Qt::Key_Return);
         checker_.settle();
         if (checker_.alerts() > alertsBefore) break;
