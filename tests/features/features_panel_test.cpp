@@ -12,10 +12,11 @@
 #include "FeaturesResources.h"
 #include "FeaturesTables.h"
 #include "PFSeparatorWnd.h"
-#include "PrintFeaturesPDE.h"
-#include "PrintFeaturesPlugin.h"
+#include "PrintFeaturesPDENT.h"
+#include "PrintFeaturesPDENTPlugin.h"
 #include "features_support.h"
 #include "listed_keys.h"
+#include "pde/ResourceNames.h"
 #include "vq/host/test_host.h"
 #include "vq/ui/memory.h"
 
@@ -109,8 +110,8 @@ TEST(FeaturesTables, ModeListsHaveTheirSizesAndDefault00HoldsSharpnessTwice) {
                           [](const char* k) { return std::string(k) == "VQSharpness"; }),
             2);
   EXPECT_EQ(kZNMailboxConstrainArray.size(), 12u);
-  EXPECT_EQ(kZNMailboxConstrainandRestoreDefaultArray.size(), 20u);
-  EXPECT_EQ(kZNSpecialPageConstrainandRestoreDefaultArray.size(), 10u);
+  EXPECT_EQ(kZNMailboxConstrainAndRestoreDefaultArray.size(), 20u);
+  EXPECT_EQ(kZNSpecialPageConstrainAndRestoreDefaultArray.size(), 10u);
   EXPECT_EQ(RowBottomOffset(pfCtrlPositionData, 0), -20 + 33 * 6);
   EXPECT_EQ(RowBottomOffset(pfCtrlPositionData, 5), -20 + 33);
 }
@@ -411,6 +412,9 @@ TEST(FeaturesConflicts, PrintTypeFiveLocksTheMailboxLists) {
     PFList* color = dialog.features->FindRow<PFList>("VQMediaColor");  // disabled only
     EXPECT_EQ(!bin->GetControlPtr()->isEnabled(), c.mailbox) << c.value;
     EXPECT_EQ(!color->GetControlPtr()->isEnabled(), c.mailbox) << c.value;
+    EXPECT_EQ(bin->GetControlPtr()->disabledReason(),
+              c.mailbox ? "Not available with Mailbox Print" : "")
+        << c.value;
     auto summary = dialog.panel->summaryInfo();
     EXPECT_EQ(summary.entries["Output Tray"], c.mailbox ? "Printer Default" : "Finisher Tray")
         << c.value;
@@ -451,10 +455,14 @@ TEST(FeaturesConflicts, CoverPaperTypeNeedsTheBypassTray) {
   auto* type = dialog.features->FindRow<PFCoverTypeList>("VQIntSheetMediaType");
   ASSERT_TRUE(type);
   EXPECT_FALSE(type->GetControlPtr()->isEnabled());
+  const std::string reason = type->GetControlPtr()->disabledReason();
+  EXPECT_EQ(reason.rfind("Available only with ", 0), 0u) << reason;
   dialog.Choose<PFCoverList>("VQIntCoverSheet", "MSI");
   EXPECT_TRUE(type->GetControlPtr()->isEnabled());
+  EXPECT_EQ(type->GetControlPtr()->disabledReason(), "");
   dialog.Choose<PFCoverList>("VQIntCoverSheet", "Auto");
   EXPECT_FALSE(type->GetControlPtr()->isEnabled());
+  EXPECT_EQ(type->GetControlPtr()->disabledReason(), reason);
 }
 
 // ---- Printing and saving
