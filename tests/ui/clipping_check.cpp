@@ -2,7 +2,8 @@
 // given, and walks what a user can reach: every tab, every page of the Features panel, every
 // choice of every plug-in list, every setup button, and every window and alert that opens on the
 // way. In each of them it checks that no visible label, button, check box, radio button, pop-up
-// or field is narrower than its text needs, that nothing lies outside its window, and that no
+// or field is narrower than its text needs, that nothing lies outside its window, that every
+// setup window and alert stands over the window it was opened from, and that no
 // window (the main dialog at its smallest, every setup window and alert) is larger than a
 // 1024x768 screen at 1.5x scaling. Exits 1 and lists the
 // faults when there is one. With --shots DIR it writes a PNG of each tab, page and window.
@@ -25,6 +26,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolTip>
+#include <QWindow>
 
 #include <algorithm>
 #include <filesystem>
@@ -85,6 +87,7 @@ class Checker {
                       .arg(size.height())
                       .arg(kMaxWidth)
                       .arg(kMaxHeight));
+    if (!isDialog && window->isModal()) checkOwner(window, name);
     for (QWidget* widget : window->findChildren<QWidget*>()) {
       if (!widget->isVisibleTo(window) || widget->objectName().startsWith("qt_")) continue;
       if (widget->window() != window) continue;
@@ -109,6 +112,20 @@ class Checker {
   }
 
  private:
+  // A setup window or alert stands over the window it was opened from, not somewhere else on
+  // the screen: its centre lies within that window.
+  void checkOwner(QWidget* window, const QString& name) {
+    const QWindow* handle = window->windowHandle();
+    const QWindow* owner = handle ? handle->transientParent() : nullptr;
+    if (!owner && window->parentWidget()) owner = window->parentWidget()->window()->windowHandle();
+    if (!owner) {
+      fault(name, "the window belongs to no window");
+      return;
+    }
+    if (!owner->frameGeometry().contains(window->frameGeometry().center()))
+      fault(name, "the window stands off the window it was opened from");
+  }
+
   void checkWidget(QWidget* widget, QWidget* window, const QString& name) {
     const QRect inWindow(widget->mapTo(window, QPoint(0, 0)), widget->size());
     const bool scrolled = InsideScrolledContent(widget, window);
@@ -177,6 +194,15 @@ class Checker {
   std::set<std::string> seen_;
 };
 
+// A window manager gives the activation back to the window under a closed one; the offscreen
+// platform does not, and windows opened next would find no window to stand over.
+void ReactivateOpener() {
+  QWidget* back = QApplication::activeModalWidget();
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (!back && top->isVisible() && qobject_cast<vq::dialog::PrintDialog*>(top)) back = top;
+  if (back) QApplication::setActiveWindow(back);
+}
+
 // What the walk does with a setup or input window once it is checked, before it is cancelled;
 // answers true when it closed the window itself.
 using WindowAct = std::function<bool(QDialog&)>;
@@ -215,6 +241,7 @@ class ModalWatcher {
     }
     if (guard && dialog && dialog->isVisible()) dialog->reject();
     open_->pop_back();
+    ReactivateOpener();
   }
 
   // Types values no field takes (far too long, nothing, too large, zero) into each field and
@@ -477,6 +504,7 @@ int main(int argc, char** argv) {
     vq::dialog::PrintDialog dialog(std::move(setup), std::move(scan.plugins),
                                    [](const std::string& m) { std::cerr << m << '\n'; });
     dialog.show();
+    ReactivateOpener();  // the user works in the dialog: the windows it opens go over it
     const QString name = QFileInfo(ppd).baseName();
     for (int i = 0; i < dialog.tabs()->count(); ++i) {
       dialog.tabs()->setCurrentIndex(i);
