@@ -145,6 +145,10 @@ TEST_F(AccountPanelTest, SamplePPDOffersEveryPrintType) {
                                       "Job Type Time", "Job Type MBN"}));
   EXPECT_TRUE(panel_->IsPPDkeyPassCodeExist());
   EXPECT_EQ(panel_->getMailBoxPrintWndPtr()->mailboxNumber()->maximumMailbox(), 100);
+  // The box number field is as wide as the largest number, not its column.
+  auto* number = panel_->getMailBoxPrintWndPtr()->mailboxNumber()->GetControlPtr();
+  ASSERT_TRUE(number);
+  EXPECT_EQ(number->sizeLimits().widthText, "000");
 }
 
 // ---- Menu --------------------------------------------------------------------------------------
