@@ -19,6 +19,7 @@
 #include "PrintTypeText.h"
 #include "PrintTypeWindows.h"
 #include "account_fixture.h"
+#include "vq/bundle.h"
 #include "vq/ui/memory.h"
 
 namespace accounttest {
@@ -144,6 +145,10 @@ TEST_F(AccountPanelTest, SamplePPDOffersEveryPrintType) {
                                       "Job Type Time", "Job Type MBN"}));
   EXPECT_TRUE(panel_->IsPPDkeyPassCodeExist());
   EXPECT_EQ(panel_->getMailBoxPrintWndPtr()->mailboxNumber()->maximumMailbox(), 100);
+  // The box number field is as wide as the largest number, not its column.
+  auto* number = panel_->getMailBoxPrintWndPtr()->mailboxNumber()->GetControlPtr();
+  ASSERT_TRUE(number);
+  EXPECT_EQ(number->sizeLimits().widthText, "000");
 }
 
 // ---- Menu --------------------------------------------------------------------------------------
@@ -567,6 +572,39 @@ TEST(StringTables, EveryTextIsTranslatedWithItsPlaceholders) {
     }
   }
   EXPECT_EQ(tables, 3);
+}
+
+// Every English help page of both bundles has its Japanese page, marked as Japanese, whose links
+// stay within the Japanese book; a Japanese user's help button opens it.
+TEST(HelpPages, EveryPageHasItsJapanesePage) {
+  namespace fs = std::filesystem;
+  auto read = [](const fs::path& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  int pages = 0;
+  for (const fs::path& bundle : {fs::path(VQ_ACCOUNT_BUNDLES) / "Account.bundle",
+                                 fs::path(VQ_FEATURES_BUNDLE_SOURCE) / "Features.bundle"}) {
+    const fs::path japanese = bundle / "ja.lproj" / "Help";
+    for (const auto& entry : fs::directory_iterator(bundle / "Help")) {
+      SCOPED_TRACE(entry.path().string());
+      const std::string page = read(japanese / entry.path().filename());
+      ASSERT_FALSE(page.empty());
+      EXPECT_NE(page.find("<html lang=\"ja\">"), std::string::npos);
+      static const std::regex link(R"re(href="([^"#:]+))re");
+      for (auto it = std::sregex_iterator(page.begin(), page.end(), link);
+           it != std::sregex_iterator(); ++it)
+        EXPECT_TRUE(fs::is_regular_file(japanese / (*it)[1].str())) << (*it)[1];
+      ++pages;
+    }
+    auto opened = vq::bundle::Bundle::Open(bundle);
+    ASSERT_TRUE(opened);
+    setenv("LANG", "ja_JP.UTF-8", 1);
+    const auto page = fs::directory_iterator(bundle / "Help")->path().filename().string();
+    EXPECT_EQ(opened->HelpFolder(page), japanese);
+    unsetenv("LANG");
+  }
+  EXPECT_GT(pages, 0);
 }
 
 TEST(PrintTypeText, WidthAsThePrinterCounts) {

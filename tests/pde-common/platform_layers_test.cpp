@@ -5,6 +5,7 @@
 
 #include <ifaddrs.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -101,6 +102,16 @@ TEST(Bundles, InformationStringsAndResources) {
   EXPECT_EQ(bundle->LocalizedString("Missing", "Other", "fallback"), "fallback");
   EXPECT_EQ(bundle->LocalizedString("Alert OK Btn", "../en.lproj/Localizable"), "no translation");
   unsetenv("LANG");
+
+  // Help opens in the user's language when the page is there, else in English.
+  vqtest::WriteFile(path / "ja.lproj/Help/Page.htm", "<html lang=\"ja\"/>");
+  setenv("LANG", "ja_JP.UTF-8", 1);
+  EXPECT_EQ(bundle->HelpFolder("Page.htm"), path / "ja.lproj/Help");
+  EXPECT_EQ(bundle->HelpFolder("EnglishOnly.htm"), path / "Help");
+  setenv("LANG", "de_DE.UTF-8", 1);
+  EXPECT_EQ(bundle->HelpFolder("Page.htm"), path / "Help");
+  unsetenv("LANG");
+  EXPECT_EQ(bundle->HelpFolder("Page.htm"), path / "Help");
 
   EXPECT_EQ(bundle->ResourcePath("Page", "htm", "Help"), path / "Help/Page.htm");
   EXPECT_FALSE(bundle->ResourcePath("Absent", "htm", "Help"));
@@ -250,6 +261,21 @@ TEST(Fdio, WriteAllGoesOnAfterShortWritesAndReportsAFailedOne) {
   ::sigaction(SIGPIPE, &ignore, &previous);
   EXPECT_FALSE(vq::fdio::WriteAll(orphan.get(), "lost"));
   ::sigaction(SIGPIPE, &previous, nullptr);
+}
+
+TEST(LinuxHostServices, HelpOpenerFromTheEnvironment) {
+  vqtest::ScratchDir dir;
+  // The opener gets the URL as one argument, never through a shell.
+  const auto opener = dir / "opener";
+  vqtest::WriteFile(opener, "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > \"$0.out\"\n");
+  chmod(opener.c_str(), 0700);
+  setenv(vq::host::kHelpOpenerEnv, opener.c_str(), 1);
+  vq::host::LinuxHost host;
+  EXPECT_EQ(host.OpenHelpPage({"Book", "/book", "a page;$(id).htm", "top"}), 0);
+  EXPECT_EQ(vqtest::ReadFile(dir / "opener.out"), "1|file:///book/a page;$(id).htm#top");
+  setenv(vq::host::kHelpOpenerEnv, (dir / "absent").c_str(), 1);
+  EXPECT_EQ(host.OpenHelpPage({"Book", "/book", "index.htm", ""}), -43);
+  unsetenv(vq::host::kHelpOpenerEnv);
 }
 
 }  // namespace

@@ -530,6 +530,59 @@ TYPED_TEST(Conformance, AlertsAnswerTheButtonPressed) {
   EXPECT_EQ(this->driver.toolkit().runAlert(single), 0);
 }
 
+// Designer's size bounds, read from a layout file: a field sized from its widest value stays that
+// wide in a wider column, a maximum width caps a field, a minimum width widens the column.
+TYPED_TEST(Conformance, LayoutSizeBoundsAndFieldsSizedFromTheirValues) {
+  const auto file =
+      std::filesystem::path(testing::TempDir()) /
+      ("bounds-" +
+       std::string(testing::UnitTest::GetInstance()->current_test_info()->type_param()) + ".ui");
+  auto size = [](int w, int h) {
+    return "<size><width>" + std::to_string(w) + "</width><height>" + std::to_string(h) +
+           "</height></size>";
+  };
+  std::ofstream(file)
+      << R"(<ui version="4.0"><widget class="QDialog" name="w"><layout class="QGridLayout" name="g">)"
+         R"(<item row="0" column="0"><widget class="QLabel" name="l"><property name="text"><string>Finished height:</string></property></widget></item>)"
+         R"(<item row="0" column="1"><widget class="QLineEdit" name="sized"><property name="vqTag" stdset="0"><number>1</number></property>)"
+         R"(<property name="vqWidthText" stdset="0"><string>000.0</string></property></widget></item>)"
+         R"(<item row="1" column="1"><widget class="QComboBox" name="list"><property name="vqTag" stdset="0"><number>2</number></property>)"
+         R"(<item><property name="text"><string>A choice much wider than any number</string></property></item></widget></item>)"
+         R"(<item row="2" column="1"><widget class="QLineEdit" name="capped"><property name="vqTag" stdset="0"><number>3</number></property>)"
+         R"(<property name="maximumSize">)" +
+             size(60, 16777215) +
+             R"(</property></widget></item>)"
+             R"(<item row="3" column="1"><widget class="QLineEdit" name="wide"><property name="vqTag" stdset="0"><number>4</number></property>)"
+             R"(<property name="minimumSize">)" +
+             size(700, 0) +
+             R"(</property></widget></item>)"
+             R"(<item row="4" column="1"><widget class="QLineEdit" name="fixed"><property name="vqTag" stdset="0"><number>5</number></property>)"
+             R"(<property name="sizePolicy"><sizepolicy hsizetype="Fixed" vsizetype="Fixed"/></property></widget></item>)"
+             R"(</layout></widget></ui>)";
+  Toolkit& tk = this->driver.toolkit();
+  std::string error;
+  auto root = tk.loadLayout(file.string(), error);
+  ASSERT_TRUE(root) << error;
+  this->driver.show(*root);
+  this->driver.settle(*root);
+  const Rect sized = root->findByTag(1)->frame(), list = root->findByTag(2)->frame();
+  const Rect capped = root->findByTag(3)->frame(), wide = root->findByTag(4)->frame();
+  const Rect fixed = root->findByTag(5)->frame();
+  EXPECT_EQ(sized.x, list.x);
+  EXPECT_GE(sized.width, tk.textWidth("000.0"));
+  EXPECT_LT(sized.width, tk.textWidth("000.0") * 3);
+  EXPECT_EQ(capped.x, list.x);
+  EXPECT_LE(capped.width, 60);
+  EXPECT_GE(wide.width, 700);
+  EXPECT_GE(list.width, 700);          // the column grew for it
+  EXPECT_LT(fixed.width, wide.width);  // its own width, not the column's
+  // Limits cleared from code: the field takes its column again.
+  root->findByTag(1)->setSizeLimits({});
+  this->driver.settle(*root);
+  EXPECT_EQ(root->findByTag(1)->frame().width, root->findByTag(4)->frame().width);
+  std::filesystem::remove(file);
+}
+
 TYPED_TEST(Conformance, TextWidthGrowsWithTheText) {
   const Toolkit& tk = this->driver.toolkit();
   EXPECT_EQ(tk.textWidth(""), 0);

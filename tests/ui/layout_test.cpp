@@ -64,7 +64,7 @@ TEST(UiLayout, ReadsEveryClassIntoTheTree) {
   EXPECT_EQ(tray.items[0].object, "Auto");
 
   // Every attribute of a kind is present and normalised; ignored Designer properties (font,
-  // toolTip, sizePolicy, alignment, default) leave nothing behind.
+  // toolTip, alignment, default) leave nothing behind.
   const Attributes common = {{"enabled", "true"}, {"hidden", "false"}};
   auto with = [&](Attributes extra, Attributes base) {
     extra.insert(base.begin(), base.end());
@@ -86,7 +86,8 @@ TEST(UiLayout, ReadsEveryClassIntoTheTree) {
   EXPECT_EQ(Child(*root, "copies").attributes,
             with({{"min", "-5"}, {"max", "254"}, {"value", "10"}, {"increment", "5"}}, common));
   EXPECT_EQ(Child(*root, "caption").kind, Kind::Label);
-  EXPECT_EQ(Child(*root, "caption").attributes, with({{"text", "Name:"}}, common));
+  EXPECT_EQ(Child(*root, "caption").attributes,
+            with({{"text", "Name:"}, {"hSizeType", "Fixed"}}, common));
   const auto& logo = Child(*root, "logo");
   EXPECT_EQ(logo.kind, Kind::Image);
   EXPECT_EQ(logo.tag, 108);
@@ -108,6 +109,26 @@ TEST(UiLayout, ReadsEveryClassIntoTheTree) {
   EXPECT_EQ(setup.tag, 120);
   EXPECT_EQ(setup.frame, (Rect{10, 20, 100, 25}));
   EXPECT_EQ(setup.attribute("title"), "Setup\u2026");
+}
+
+TEST(UiLayout, ReadsSizeBounds) {
+  std::string error;
+  auto root = ParseLayoutText(
+      Panel(
+          R"(<widget class="QLineEdit" name="f"><property name="minimumSize"><size><width>40)"
+          R"(</width><height>20</height></size></property><property name="maximumSize"><size>)"
+          R"(<width>90</width><height>30</height></size></property><property name="sizePolicy">)"
+          R"(<sizepolicy hsizetype="Maximum" vsizetype="Fixed"/></property>)"
+          R"(<property name="vqWidthText" stdset="0"><string>-000.0</string></property></widget>)"),
+      "t.ui", error);
+  ASSERT_TRUE(root) << error;
+  const auto& field = Child(*root, "f");
+  EXPECT_EQ(field.attribute("minWidth"), "40");
+  EXPECT_EQ(field.attribute("minHeight"), "20");
+  EXPECT_EQ(field.attribute("maxWidth"), "90");
+  EXPECT_EQ(field.attribute("maxHeight"), "30");
+  EXPECT_EQ(field.attribute("hSizeType"), "Maximum");
+  EXPECT_EQ(field.attribute("widthText"), "-000.0");
 }
 
 // What a file leaves out is what Designer shows for it: Qt's own defaults.
@@ -277,6 +298,20 @@ TEST(UiLayout, RefusesWhatItCannotTakeAsWritten) {
       // The file as a whole.
       {R"(<ui version="4.0"><widget class="QWidget" name="a"/><widget class="QWidget" name="b"/></ui>)",
        "t.ui: more than one top-level <widget>"},
+      // Size bounds.
+      {Panel(widget("QLineEdit", "f", prop("minimumSize", "<size><width>9</width></size>"))),
+       R"(t.ui: outlet "f": minimumSize has no <height>)"},
+      {Panel(widget("QLineEdit", "f",
+                    prop("maximumSize", "<size><width>-1</width><height>5</height></size>"))),
+       R"(t.ui: outlet "f": maximumSize <width> is outside 0..16777215)"},
+      {Panel(widget("QLineEdit", "f",
+                    prop("minimumSize", "<size><width>90</width><height>0</height></size>") +
+                        prop("maximumSize", "<size><width>50</width><height>20</height></size>"))),
+       R"(t.ui: outlet "f": minimumSize is larger than maximumSize)"},
+      {Panel(widget("QLineEdit", "f", prop("sizePolicy", "<sizepolicy hsizetype=\"Fix\"/>"))),
+       R"(t.ui: outlet "f": sizePolicy: unknown hsizetype "Fix")"},
+      {Panel(widget("QLabel", "n", prop("vqWidthText", "<string>000</string>", true))),
+       R"(t.ui: outlet "n": vqWidthText outside a QLineEdit)"},
       {R"(<ui version="4.0"><class>x</class></ui>)", "t.ui: no top-level <widget>"},
       {R"(<ui><widget class="QWidget" name="a"/></ui>)", "t.ui: <ui> needs version=\"4.0\""},
       {R"(<layout kind="view"/>)", "t.ui: not a Qt Designer file"},

@@ -1,6 +1,7 @@
 #include "PrintTypeFields.h"
 
 #include <algorithm>
+#include <string>
 
 #include "PrintTypeText.h"
 #include "pde/PPDQueries.h"
@@ -295,6 +296,12 @@ bool PTPWTextEditCtrl::SetValueToTicketWithEnc(vq::host::PrintSettings* settings
 bool PTMBNTextEditCtrl::InitializeCtrl(const vq::bundle::Bundle* bundle, ppd_file_t* ppd) {
   TextEditCtrl::InitializeCtrl(bundle, ppd);
   if (ppd && textEditIniDataPtr) maximum_ = GetMBMaxNumberFromPPD(ppd, kMailBoxSettingsKey);
+  // A number, not a text: as wide as the largest box number, not the column.
+  if (vq::ui::TextField* box = field(); box && maximum_ > 0) {
+    vq::ui::SizeLimits limits = box->sizeLimits();
+    limits.widthText.assign(std::to_string(maximum_).size(), '0');
+    box->setSizeLimits(limits);
+  }
   return true;
 }
 

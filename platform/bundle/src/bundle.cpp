@@ -158,6 +158,19 @@ std::optional<std::filesystem::path> Bundle::ResourcePath(std::string_view name,
   return path;
 }
 
+std::filesystem::path Bundle::HelpFolder(std::string_view page) const {
+  const std::filesystem::path english = path_ / "Help";
+  const std::string lang = UserLanguage();
+  // A language code names a folder: one that could leave the bundle is not a language.
+  if (lang.empty() || lang == "en" || lang.find_first_of("/\\") != std::string::npos ||
+      lang.starts_with('.'))
+    return english;
+  const std::filesystem::path local = path_ / (lang + ".lproj") / "Help";
+  std::error_code ec;
+  if (page.empty() || !std::filesystem::is_regular_file(local / page, ec)) return english;
+  return local;
+}
+
 std::map<std::string, std::string> ParseStringsTable(std::string_view text) {
   std::map<std::string, std::string> table;
   std::size_t i = 0;

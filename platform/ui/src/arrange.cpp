@@ -158,9 +158,15 @@ void Place(const Arrangement& arrangement, const Rect& area, const SizeHintOf& h
     }
     if (!item.widget) return;
     if (!IsContainer(*item.widget)) {
-      const int height = std::min(cell.height, hint(*item.widget).height);
+      const Size wanted = hint(*item.widget);
+      const int height = std::min(cell.height, wanted.height);
       cell.y += (cell.height - height) / 2;
       cell.height = height;
+      // A widget bounded in width, or sized from its content, stays at the left of its cell.
+      const SizeLimits& limits = item.widget->sizeLimits();
+      if (limits.fixedWidth || !limits.widthText.empty())
+        cell.width = std::min(cell.width, wanted.width);
+      cell.width = std::min(cell.width, limits.maxWidth);
     }
     place(*item.widget, cell);
   };

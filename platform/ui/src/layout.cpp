@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <string_view>
 
@@ -27,7 +28,16 @@ constexpr ClassKind kClasses[] = {
     {"QPushButton", Kind::Button},  {"QGroupBox", Kind::GroupBox}, {"QTimeEdit", Kind::TimePicker}};
 
 // Dynamic properties of this layer; any other "vq" property is a typing error in the file.
-constexpr std::string_view kDynamicProperties[] = {"vqTag", "vqHidden", "vqObjects"};
+constexpr std::string_view kDynamicProperties[] = {"vqTag", "vqHidden", "vqObjects", "vqWidthText"};
+// Designer's horizontal size types; Fixed and Maximum never grow past the size hint.
+constexpr std::string_view kSizeTypes[] = {"Fixed",     "Minimum",          "Maximum", "Preferred",
+                                           "Expanding", "MinimumExpanding", "Ignored"};
+
+// A width and height read from a layout file.
+struct Size2 {
+  int width = 0;
+  int height = 0;
+};
 
 // Group boxes nested this deep are far beyond any panel; the limit keeps the recursion bounded.
 constexpr int kMaxDepth = 32;
@@ -350,6 +360,61 @@ class Reader {
     return true;
   }
 
+  // minimumSize / maximumSize: a <size> with <width> and <height>, 0 to Qt's largest size.
+  bool readSize(const Properties& properties, std::string_view name, const std::string& outlet,
+                std::optional<Size2>& out) {
+    pugi::xml_node size;
+    if (!value(properties, name, "size", outlet, size)) return false;
+    if (!size) return true;
+    Size2 read;
+    for (auto [field, target] : {std::pair{"width", &read.width}, {"height", &read.height}}) {
+      const std::string what = std::string(name) + " <" + field + ">";
+      if (!size.child(field)) return fail(outlet, std::string(name) + " has no <" + field + ">");
+      if (!integer(size.child(field), what, outlet, *target)) return false;
+      if (*target < 0 || *target > kNoSizeLimit)
+        return fail(outlet, what + " is outside 0.." + std::to_string(kNoSizeLimit));
+    }
+    out = read;
+    return true;
+  }
+
+  // The size bounds of any widget: minimumSize, maximumSize, the horizontal size type of its
+  // sizePolicy and, for a text field, vqWidthText.
+  bool readSizeLimits(const Properties& properties, LayoutNode& node) {
+    const std::string& outlet = node.outlet;
+    std::optional<Size2> minimum, maximum;
+    if (!readSize(properties, "minimumSize", outlet, minimum) ||
+        !readSize(properties, "maximumSize", outlet, maximum))
+      return false;
+    if (minimum && maximum &&
+        (minimum->width > maximum->width || minimum->height > maximum->height))
+      return fail(outlet, "minimumSize is larger than maximumSize");
+    auto& attributes = node.attributes;
+    if (minimum) {
+      attributes["minWidth"] = std::to_string(minimum->width);
+      attributes["minHeight"] = std::to_string(minimum->height);
+    }
+    if (maximum) {
+      attributes["maxWidth"] = std::to_string(maximum->width);
+      attributes["maxHeight"] = std::to_string(maximum->height);
+    }
+    pugi::xml_node policy;
+    if (!value(properties, "sizePolicy", "sizepolicy", outlet, policy)) return false;
+    if (policy) {
+      const std::string type = policy.attribute("hsizetype").value();
+      if (std::find(std::begin(kSizeTypes), std::end(kSizeTypes), type) == std::end(kSizeTypes))
+        return fail(outlet, "sizePolicy: unknown hsizetype " + Quoted(type));
+      attributes["hSizeType"] = type;
+    }
+    if (properties.count("vqWidthText")) {
+      if (node.kind != Kind::TextField) return fail(outlet, "vqWidthText outside a QLineEdit");
+      std::string text;
+      if (!readString(properties, "vqWidthText", outlet, text)) return false;
+      attributes["widthText"] = text;
+    }
+    return true;
+  }
+
   bool readCommon(const Properties& properties, LayoutNode& node, bool root) {
     const std::string& outlet = node.outlet;
     if (properties.count("visible"))
@@ -361,7 +426,7 @@ class Reader {
     if (!readRect(properties, outlet, node.frame) ||
         !readNumber(properties, "vqTag", outlet, node.tag) ||
         !readBool(properties, "enabled", outlet, enabled) ||
-        !readBool(properties, "vqHidden", outlet, hidden))
+        !readBool(properties, "vqHidden", outlet, hidden) || !readSizeLimits(properties, node))
       return false;
     node.attributes["enabled"] = BoolText(enabled);
     node.attributes["hidden"] = BoolText(hidden);
@@ -598,6 +663,18 @@ Arrangement ToArrangement(const LayoutBox& box, const Container& container) {
   return arrangement;
 }
 
+SizeLimits SizeLimitsOf(const LayoutNode& node) {
+  SizeLimits limits;
+  limits.minWidth = node.intAttribute("minWidth", 0);
+  limits.minHeight = node.intAttribute("minHeight", 0);
+  limits.maxWidth = node.intAttribute("maxWidth", kNoSizeLimit);
+  limits.maxHeight = node.intAttribute("maxHeight", kNoSizeLimit);
+  const std::string type = node.attribute("hSizeType");
+  limits.fixedWidth = type == "Fixed" || type == "Maximum";
+  limits.widthText = node.attribute("widthText");
+  return limits;
+}
+
 std::unique_ptr<Widget> BuildWidget(Toolkit& toolkit, const LayoutNode& node,
                                     const std::string& origin) {
   std::unique_ptr<Widget> widget = toolkit.createWidget(node.kind, {}, node.tag);
@@ -669,6 +746,7 @@ std::unique_ptr<Widget> BuildWidget(Toolkit& toolkit, const LayoutNode& node,
     }
     widget->setFrame(frame);
   }
+  widget->setSizeLimits(SizeLimitsOf(node));
   widget->setEnabled(node.boolAttribute("enabled", true));
   widget->setHidden(node.boolAttribute("hidden", false));
   return widget;

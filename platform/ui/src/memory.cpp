@@ -500,7 +500,7 @@ void SetPlacedFrame(Widget& widget, const Rect& frame) {
 }
 
 // What each kind needs to show its content in the fixed metrics of this backend (see textWidth).
-Size HintOf(const Widget& widget) {
+Size ContentHint(const Widget& widget) {
   const Toolkit& toolkit = widget.toolkit();
   switch (widget.kind()) {
     case Kind::Label:
@@ -517,8 +517,11 @@ Size HintOf(const Widget& widget) {
         widest = std::max(widest, toolkit.textWidth(popup.itemTitle(i)));
       return {widest + 30, 25};
     }
-    case Kind::TextField:
-      return {120, 25};
+    case Kind::TextField: {
+      // A field sized from its widest value: the text and the frame around it.
+      const std::string& sample = widget.sizeLimits().widthText;
+      return {sample.empty() ? 120 : toolkit.textWidth(sample) + 12, 25};
+    }
     case Kind::Stepper:
       return {19, 27};
     case Kind::TimePicker:
@@ -535,6 +538,15 @@ Size HintOf(const Widget& widget) {
     }
   }
   return {};
+}
+
+// The content's size within the widget's size limits.
+Size HintOf(const Widget& widget) {
+  const Size content = ContentHint(widget);
+  const SizeLimits& limits = widget.sizeLimits();
+  return {
+      std::clamp(content.width, limits.minWidth, std::max(limits.minWidth, limits.maxWidth)),
+      std::clamp(content.height, limits.minHeight, std::max(limits.minHeight, limits.maxHeight))};
 }
 
 std::unique_ptr<Widget> MakeWidget(MemoryToolkit& toolkit, Kind kind) {

@@ -55,7 +55,7 @@ int GotoHelpPage(const vq::bundle::Bundle* bundle, std::string_view page, std::s
   const std::string book = bundle->LocalizedString(bookKey);
   if (book.empty()) return kFnfErr;
   return vq::host::CurrentHost().OpenHelpPage(
-      {book, bundle->HelpFolder(), std::string(page), std::string(anchor)});
+      {book, bundle->HelpFolder(page), std::string(page), std::string(anchor)});
 }
 
 void GotoHelpPage(const vq::bundle::Bundle* bundle, std::string_view page,
@@ -64,7 +64,7 @@ void GotoHelpPage(const vq::bundle::Bundle* bundle, std::string_view page,
   const auto book = bundle->InfoString(vq::bundle::kHelpBookNameKey);
   if (!book) return;
   vq::host::CurrentHost().OpenHelpPage(
-      {*book, bundle->HelpFolder(), std::string(page), std::string(anchor)});
+      {*book, bundle->HelpFolder(page), std::string(page), std::string(anchor)});
 }
 
 void RemoveHelpCacheForBundleID(std::string_view bundleId) {

@@ -1,5 +1,6 @@
 // A plug-in bundle: a folder with its information (Info.json), layout files, string tables
-// (<lang>.lproj/<Table>.strings with `"key" = "value";` lines) and help pages (Help/*.htm).
+// (<lang>.lproj/<Table>.strings with `"key" = "value";` lines) and help pages (Help/*.htm in
+// English, <lang>.lproj/Help/*.htm in other languages).
 #pragma once
 
 #include <filesystem>
@@ -47,8 +48,9 @@ class Bundle {
   // <bundle>/<subdir>/<name>.<type> when the file exists.
   std::optional<std::filesystem::path> ResourcePath(std::string_view name, std::string_view type,
                                                     std::string_view subdir = {}) const;
-  // The help book folder (<bundle>/Help).
-  std::filesystem::path HelpFolder() const { return path_ / "Help"; }
+  // The help book folder for `page`: <bundle>/<lang>.lproj/Help in the user's language when
+  // it holds that page, else the English book, <bundle>/Help.
+  std::filesystem::path HelpFolder(std::string_view page) const;
 
  private:
   std::filesystem::path path_;

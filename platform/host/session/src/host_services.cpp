@@ -26,10 +26,13 @@ int LinuxHost::OpenHelpPage(const HelpPageRequest& request) {
   std::string url = "file://" + (request.bookPath / request.page).string();
   if (!request.anchor.empty()) url += "#" + request.anchor;
 
-  char program[] = "xdg-open";
-  std::vector<char*> argv = {program, url.data(), nullptr};
+  // The user's own opener when set (a test or a kiosk desktop: `true` opens nothing), run
+  // without a shell like xdg-open.
+  const char* chosen = std::getenv(kHelpOpenerEnv);
+  std::string program = chosen != nullptr && *chosen != '\0' ? chosen : "xdg-open";
+  std::vector<char*> argv = {program.data(), url.data(), nullptr};
   pid_t pid = 0;
-  if (posix_spawnp(&pid, program, nullptr, nullptr, argv.data(), environ) != 0) return -43;
+  if (posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -43;
   int status = 0;
   while (waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR) return -43;

@@ -19,6 +19,9 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QStandardItemModel>
+#include <QStyle>
+#include <QStyleOptionFrame>
+#include <QStyleOptionSpinBox>
 #include <QTimeEdit>
 #include <QTimer>
 #include <QWindow>
@@ -110,6 +113,22 @@ class Base : public Interface, public QtWidgetBase {
 
   QWidget* native() const override { return widget_.data(); }
   void becomeChild() override { ownsNative_ = false; }
+  void applySizeLimits() override {
+    const SizeLimits& limits = this->sizeLimits();
+    // Widgets without limits keep what the backend gave them.
+    if (limits == SizeLimits{} && !limited_) return;
+    limited_ = true;
+    widget_->setMinimumSize(limits.minWidth, limits.minHeight);
+    widget_->setMaximumSize(std::min(limits.maxWidth, QWIDGETSIZE_MAX),
+                            std::min(limits.maxHeight, QWIDGETSIZE_MAX));
+    QSizePolicy policy = widget_->sizePolicy();
+    const bool fixed = limits.fixedWidth || !limits.widthText.empty();
+    if (fixed && !fixed_) horizontal_ = policy.horizontalPolicy();
+    policy.setHorizontalPolicy(fixed ? QSizePolicy::Fixed : horizontal_);
+    fixed_ = fixed;
+    widget_->setSizePolicy(policy);
+    widget_->updateGeometry();
+  }
   QObject* context() const override { return context_.get(); }
   QW* q() const { return widget_.data(); }
 
@@ -121,6 +140,10 @@ class Base : public Interface, public QtWidgetBase {
   std::unique_ptr<QObject> context_;
 
  private:
+  bool limited_ = false;
+  bool fixed_ = false;
+  // The horizontal policy before a fixed width, which a cleared limit goes back to.
+  QSizePolicy::Policy horizontal_ = QSizePolicy::Preferred;
   bool ownsNative_ = true;
   bool enabled_ = true;
   bool hidden_ = false;
@@ -232,12 +255,40 @@ class QtRadio : public QtStateButton<Radio, QRadioButton> {
   bool isGrouped() const override { return q() && q()->group(); }
 };
 
+// A line edit that can be as wide as its widest value needs in its current font, frame and
+// margins included, instead of Qt's fixed guess of about seventeen characters.
+class SizedLineEdit : public QLineEdit {
+ public:
+  void setWidthText(const QString& text) {
+    widthText_ = text;
+    updateGeometry();
+  }
+  QSize sizeHint() const override { return fitted(QLineEdit::sizeHint()); }
+  QSize minimumSizeHint() const override { return fitted(QLineEdit::minimumSizeHint()); }
+
+ private:
+  QSize fitted(QSize hint) const {
+    if (widthText_.isEmpty()) return hint;
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    const QMargins margins = textMargins();
+    // Qt's line edit keeps a 2-pixel margin on each side; half a character more keeps the
+    // widest value clear of the frame.
+    const int text = fontMetrics().horizontalAdvance(widthText_) + margins.left() +
+                     margins.right() + 2 * 2 + fontMetrics().averageCharWidth() / 2 + 1;
+    const QSize content(text, hint.height());
+    hint.setWidth(style()->sizeFromContents(QStyle::CT_LineEdit, &option, content, this).width());
+    return hint;
+  }
+  QString widthText_;
+};
+
 // A text field whose formatter judges each edit of the user as a whole new text. Text set from
 // code is never shown to the formatter (it would beep, or push text into other fields), so no
 // QValidator is used: a refused edit is undone right after Qt applied it.
 class QtTextField : public Base<TextField, QLineEdit> {
  public:
-  QtTextField(QtToolkit& toolkit, QLineEdit* edit) : Base(toolkit, edit) {
+  QtTextField(QtToolkit& toolkit, SizedLineEdit* edit) : Base(toolkit, edit) {
     QObject::connect(edit, &QLineEdit::textEdited, context(),
                      [this](const QString& text) { userEdited(text); });
     QObject::connect(edit, &QLineEdit::returnPressed, context(), [this] { returnPressed_ = true; });
@@ -258,6 +309,10 @@ class QtTextField : public Base<TextField, QLineEdit> {
     q()->setEchoMode(secure ? QLineEdit::Password : QLineEdit::Normal);
   }
   bool isEditing() const override { return editing_; }
+  void applySizeLimits() override {
+    Base::applySizeLimits();
+    static_cast<SizedLineEdit*>(q())->setWidthText(Q(sizeLimits().widthText));
+  }
 
   // Return, or the field losing the focus after a change: the action runs once.
   void endEdit() {
@@ -293,7 +348,18 @@ class ArrowStepper : public QAbstractSpinBox {
   ArrowStepper() {
     setButtonSymbols(QAbstractSpinBox::UpDownArrows);
     lineEdit()->setVisible(false);
+    // Arrows only: as wide as its buttons, whatever room its column has.
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   }
+  QSize sizeHint() const override {
+    QStyleOptionSpinBox option;
+    initStyleOption(&option);
+    const QRect up =
+        style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxUp, this);
+    const int frame = style()->pixelMetric(QStyle::PM_SpinBoxFrameWidth, &option, this);
+    return {up.width() + 2 * frame + 2, QAbstractSpinBox::sizeHint().height()};
+  }
+  QSize minimumSizeHint() const override { return sizeHint(); }
   int minimum = 0, maximum = 100, value = 0, increment = 1;
   std::function<void()> clicked;
 
@@ -592,7 +658,7 @@ std::unique_ptr<Widget> MakeWidget(QtToolkit& toolkit, Kind kind) {
       return std::make_unique<QtRadio>(toolkit, native);
     }
     case Kind::TextField:
-      return std::make_unique<QtTextField>(toolkit, new QLineEdit);
+      return std::make_unique<QtTextField>(toolkit, new SizedLineEdit);
     case Kind::Stepper:
       return std::make_unique<QtStepper>(toolkit, new ArrowStepper);
     case Kind::Label: {

@@ -32,8 +32,9 @@ Size NaturalSize(const Arrangement& arrangement, const SizeHintOf& hint,
 
 // Places every shown item inside `area`. Room beyond the natural size goes to stretched grid
 // columns and rows (a grid row holding a stretch counts as stretched), or to the stretches of a
-// column or row. Widgets take their cell's width; containers also its height, other widgets
-// their hint height, centred in the row.
+// column or row. Widgets take their cell's width (no more than their maximum width; their hint
+// width when their width is fixed or sized from a text); containers also its height, other
+// widgets their hint height, centred in the row.
 void Place(const Arrangement& arrangement, const Rect& area, const SizeHintOf& hint,
            const PlaceWidget& place, const ArrangeMetrics& metrics = {});
 

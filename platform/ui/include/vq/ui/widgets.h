@@ -67,6 +67,23 @@ struct Font {
 
 enum class TextColor { Normal, Disabled };
 
+// No bound on a widget's width or height.
+inline constexpr int kNoSizeLimit = 16777215;
+
+// Bounds on the size a layout gives a widget (Designer's minimumSize, maximumSize and horizontal
+// sizePolicy). A widget normally takes its cell's width; `fixedWidth` keeps it at its own size
+// hint. `widthText`, for a text field, is the widest value it accepts: the field is as wide as
+// that text needs in the current font, not the column, and keeps that width.
+struct SizeLimits {
+  int minWidth = 0;
+  int minHeight = 0;
+  int maxWidth = kNoSizeLimit;
+  int maxHeight = kNoSizeLimit;
+  bool fixedWidth = false;
+  std::string widthText;
+  friend bool operator==(const SizeLimits&, const SizeLimits&) = default;
+};
+
 class Widget {
  public:
   using Action = std::function<void(Widget&)>;
@@ -98,6 +115,12 @@ class Widget {
   virtual Rect frame() const = 0;
   virtual void setFrame(const Rect& frame) = 0;
 
+  const SizeLimits& sizeLimits() const { return limits_; }
+  void setSizeLimits(const SizeLimits& limits) {
+    limits_ = limits;
+    applySizeLimits();
+  }
+
   // Keyboard focus. focus() makes this widget the one that takes the keys (a text field starts
   // editing); a hidden or disabled widget does not take it and answers false.
   virtual bool focus() = 0;
@@ -121,8 +144,11 @@ class Widget {
 
  protected:
   Widget() = default;
+  // The backend puts new size limits in force.
+  virtual void applySizeLimits() {}
 
  private:
+  SizeLimits limits_;
   int tag_ = 0;
   std::string outlet_;
   std::string origin_;

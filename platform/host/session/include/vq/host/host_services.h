@@ -9,6 +9,10 @@
 
 namespace vq::host {
 
+// The program that opens help pages instead of xdg-open when set (it gets the page's file:// URL
+// as its one argument); the clipping check sets it to `true` so that no browser starts.
+inline constexpr const char* kHelpOpenerEnv = "VELMORA_HELP_OPENER";
+
 // What the host decides for the plug-ins, named so that no code works it out from a release
 // number. The defaults are the Linux host's.
 struct HostProfile {
@@ -39,7 +43,8 @@ class HostServices {
 };
 
 // The Linux host: reports release 19.6.0, fills the default profile, opens pages with xdg-open
-// (no shell involved), keeps the registry under $XDG_DATA_HOME (else ~/.local/share).
+// or $VELMORA_HELP_OPENER (no shell involved), keeps the registry under $XDG_DATA_HOME (else
+// ~/.local/share).
 class LinuxHost : public HostServices {
  public:
   std::string ReleaseString() const override;
