@@ -140,7 +140,10 @@ bool PrintFeaturesPDENT::SimulationOpenPDE() {
   if (first) SetUIDataToIniData();
   GetValueFromPreset();
   SetCurrentValueToUI();
-  if (!first) UpdateConflictsPanelControlFromPPD(ppd);
+  if (!first) {
+    conflictRecheck_.Invalidate();  // the values were read again: every row is checked
+    UpdateConflictsPanelControlFromPPD(ppd);
+  }
   bFirstInitialzePDE = false;
   return helpError == 0;
 }
@@ -689,6 +692,18 @@ void PrintFeaturesPDENT::RefreshStateFlags() {
 int PrintFeaturesPDENT::Open() {
   RefreshStateFlags();
   return BasePrintPanel::Open();
+}
+
+void PrintFeaturesPDENT::UpdateConflictsPanelControlFromPPD(ppd_file_t* ppd) {
+  if (!incrementalRecheck_) {
+    conflictRecheck_.Invalidate();
+    BasePrintPanel::UpdateConflictsPanelControlFromPPD(ppd);
+    return;
+  }
+  const ConflictRecheck::PanelInputs inputs{
+      PaperSelection::FromSettings(GetCurrentPMPrintSettings()),
+      {isPrintTypeSavetoMailbox, isSpecialPage, isWatermark}};
+  conflictRecheck_.Run(ppd, Getxppd(), fCtrlGroupArray, inputs);
 }
 
 void PrintFeaturesPDENT::SetValueFromUIToControl() {

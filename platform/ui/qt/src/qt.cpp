@@ -61,6 +61,8 @@ class Base : public Interface, public QtWidgetBase {
   bool isEnabled() const override { return enabled_; }
   void setEnabled(bool enabled) override {
     enabled_ = enabled;
+    // Qt changes nothing when the widget already holds this state; asking costs a palette walk.
+    if (widget_->testAttribute(Qt::WA_ForceDisabled) == !enabled) return;
     widget_->setEnabled(enabled);
   }
   bool isHidden() const override { return hidden_; }
@@ -130,7 +132,9 @@ class QtPopUp : public Base<PopUp, QComboBox> {
     return item && item->isEnabled();
   }
   void setItemEnabled(int i, bool enabled) override {
-    if (auto* item = standardItem(i)) item->setEnabled(enabled);
+    // Setting an item's flags again still goes through the model's change signals.
+    if (auto* item = standardItem(i); item && item->isEnabled() != enabled)
+      item->setEnabled(enabled);
   }
   void setAutoenablesItems(bool on) override { autoenables_ = on; }
   bool autoenablesItems() const override { return autoenables_; }
@@ -309,7 +313,9 @@ class QtLabel : public Base<Label, QLabel> {
   void setText(const std::string& text) override { q()->setText(Q(text)); }
   TextColor textColor() const override { return color_; }
   void setTextColor(TextColor color) override {
+    if (colorSet_ && color == color_) return;  // a new palette is built and resolved each time
     color_ = color;
+    colorSet_ = true;
     QPalette palette = q()->palette();
     palette.setColor(QPalette::WindowText,
                      color == TextColor::Disabled
@@ -320,6 +326,7 @@ class QtLabel : public Base<Label, QLabel> {
 
  private:
   TextColor color_ = TextColor::Normal;
+  bool colorSet_ = false;
 };
 
 class QtImage : public Base<ImageView, QLabel> {
