@@ -136,7 +136,7 @@ bool ConflictRecheck::Dirty(const Row& row, const Stamp& now) const {
 void ConflictRecheck::Run(ppd_file_t* ppd, const XConstraintTable* table,
                           const std::vector<std::unique_ptr<BaseControl>>& controls,
                           const PanelInputs& inputs) {
-  lastChecked_ = 0;
+  lastRowsChecked_ = 0;
   if (!ppd) return;
   ++version_;
   const bool same = ppd == ppd_ && table == table_ && (table ? table->size() : 0) == tableSize_ &&
@@ -156,7 +156,6 @@ void ConflictRecheck::Run(ppd_file_t* ppd, const XConstraintTable* table,
     BaseControl& control = *controls[i];
     if (!row.indexed) {
       control.UpdateConflictsPanelControlFromPPD(ppd);
-      ++lastChecked_;
       if (row.mayMark) {
         // Rows after this one see what it marked, as in a pass over every control; rows before
         // it have been checked against the marks before and are taken up by the next pass.
@@ -167,7 +166,7 @@ void ConflictRecheck::Run(ppd_file_t* ppd, const XConstraintTable* table,
     }
     if (!Dirty(row, StampOf(control))) continue;
     control.UpdateConflictsPanelControlFromPPD(ppd);
-    ++lastChecked_;
+    ++lastRowsChecked_;
     row.checkedAt = version_;
     row.stamp = StampOf(control);
   }

@@ -35,8 +35,8 @@ class ConflictRecheck {
   // since its last check runs UpdateConflictsPanelControlFromPPD, the others are left as they are.
   void Run(ppd_file_t* ppd, const XConstraintTable* table,
            const std::vector<std::unique_ptr<BaseControl>>& controls, const PanelInputs& inputs);
-  // How many controls the last pass checked.
-  std::size_t lastChecked() const { return lastChecked_; }
+  // How many of the indexed rows the last pass checked.
+  std::size_t lastRowsChecked() const { return lastRowsChecked_; }
 
  private:
   // The row's own state its check reads or sets: when any of it differs from what the last check
@@ -77,7 +77,7 @@ class ConflictRecheck {
   PanelInputs inputs_;
   std::uint64_t inputsChangedAt_ = 0;
   std::uint64_t version_ = 0;
-  std::size_t lastChecked_ = 0;
+  std::size_t lastRowsChecked_ = 0;
 };
 
 VQ_PDE_END

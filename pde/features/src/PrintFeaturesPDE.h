@@ -109,7 +109,7 @@ class PrintFeaturesPDENT : public BasePrintPanel,
   // ConflictRecheck); with `incremental` false every control is, as the framework's pass does.
   void UpdateConflictsPanelControlFromPPD(ppd_file_t* ppd) override;
   void SetIncrementalConflictRecheck(bool incremental) { incrementalRecheck_ = incremental; }
-  std::size_t lastConflictRecheckCount() const { return conflictRecheck_.lastChecked(); }
+  std::size_t lastConflictRecheckRows() const { return conflictRecheck_.lastRowsChecked(); }
 
   // State for tests and the benchmark.
   const std::string& productMode() const { return PrintFeaturesMode; }
