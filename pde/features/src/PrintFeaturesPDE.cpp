@@ -390,9 +390,9 @@ T* PrintFeaturesPDENT::AddListRow(const char* keyword, int index, int page, int 
                                   const AccessInfo* access, int tag) {
   vq::ui::Toolkit* toolkit = GetToolkit();
   if (!toolkit) return nullptr;
-  std::optional<std::string> title;
-  GetUITitleFromPPD(host_.ppdFile(), keyword, title);
-  const int titleLength = GetListTitleLength(title.value_or("") + ":");
+  // The grid sizes the title column from the titles themselves, so no title is measured here
+  // (measuring shapes the text: a tenth of building a page of rows).
+  const int titleLength = 0;
   auto label = std::make_unique<PPDStaticTextCtrlExt>();
   label->CreateControl(*toolkit, pfPopupButtonTitle, keyword, titleLength, Place(index, page),
                        NextTag());

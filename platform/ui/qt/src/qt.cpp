@@ -313,9 +313,9 @@ class QtLabel : public Base<Label, QLabel> {
   void setText(const std::string& text) override { q()->setText(Q(text)); }
   TextColor textColor() const override { return color_; }
   void setTextColor(TextColor color) override {
-    if (colorSet_ && color == color_) return;  // a new palette is built and resolved each time
+    // A new label draws in the normal colour; a palette is built and resolved on every change.
+    if (color == color_) return;
     color_ = color;
-    colorSet_ = true;
     QPalette palette = q()->palette();
     palette.setColor(QPalette::WindowText,
                      color == TextColor::Disabled
@@ -326,7 +326,6 @@ class QtLabel : public Base<Label, QLabel> {
 
  private:
   TextColor color_ = TextColor::Normal;
-  bool colorSet_ = false;
 };
 
 class QtImage : public Base<ImageView, QLabel> {
