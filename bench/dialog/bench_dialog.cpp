@@ -131,6 +131,7 @@ void TimeInteraction(int argc, char** argv, const std::string& queue) {
   QTabWidget* tabs = dialog.tabs();
   std::string firstOpenings;
   std::vector<double> switches;
+  std::vector<std::vector<double>> perTab(static_cast<std::size_t>(tabs->count()));
   double slowest = 0;
   QString slowestTab;
   for (int round = 0; round < 20; ++round)
@@ -140,6 +141,7 @@ void TimeInteraction(int argc, char** argv, const std::string& queue) {
       tabs->repaint();
       QApplication::processEvents();
       switches.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+      perTab[static_cast<std::size_t>(i)].push_back(switches.back());
       if (round == 0) {
         char text[160];
         std::snprintf(text, sizeof text, "%s\"%s\" %.2f ms", firstOpenings.empty() ? "" : ", ",
@@ -179,6 +181,14 @@ void TimeInteraction(int argc, char** argv, const std::string& queue) {
   std::printf("other options built while idle: %.2f ms in %d slices, longest %.2f ms\n", idle,
               slices, slice);
   std::printf("first opening of each tab: %s\n", firstOpenings.c_str());
+  std::string medians;
+  for (int i = 0; i < tabs->count(); ++i) {
+    char text[160];
+    std::snprintf(text, sizeof text, "%s\"%s\" %.2f ms", i ? ", " : "",
+                  qPrintable(tabs->tabText(i)), Median(perTab[static_cast<std::size_t>(i)]));
+    medians += text;
+  }
+  std::printf("switch to each tab, median: %s\n", medians.c_str());
   std::printf("tab switch: median %.2f ms, max %.2f ms (%s) over %zu switches (goal < 5 ms)\n",
               Median(switches), slowest, qPrintable(slowestTab), switches.size());
   if (actions.empty())
