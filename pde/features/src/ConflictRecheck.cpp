@@ -113,7 +113,7 @@ void ConflictRecheck::DiffMarks(ppd_file_t* ppd) {
     for (int o = 0; o < ppd->groups[g].num_options; ++o, ++id) {
       const ppd_option_t& option = ppd->groups[g].options[o];
       bool moved = false;
-      std::uint8_t* seen = &marks_[static_cast<std::size_t>(firstChoice_[id])];
+      std::uint8_t* seen = marks_.data() + firstChoice_[static_cast<std::size_t>(id)];
       for (int c = 0; c < option.num_choices; ++c) {
         const std::uint8_t marked = option.choices[c].marked ? 1 : 0;
         if (seen[c] != marked) {
