@@ -34,7 +34,8 @@ done
 
 # Every tab, Features page, setup window and alert at a 14 pt font, in English and Japanese,
 # on a real X server with a window manager (so windows open over the dialog as users see them);
-# the clipping check runs on the same set and lists what it finds.
+# the clipping check runs on the same set and lists what it finds. Each distinct tooltip met (the
+# reason a control is disabled) is rendered once as tooltip-NNN.png.
 check_args=()
 for so in "$plugins"/*Plugin.so; do check_args+=(--pde "$so"); done
 for lang in en_US ja_JP; do

@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "FeaturesTables.h"
-#include "PrintFeaturesPDE.h"
-#include "PrintFeaturesPlugin.h"
+#include "PrintFeaturesPDENT.h"
+#include "PrintFeaturesPDENTPlugin.h"
 #include "vq/host/test_host.h"
 #include "vq/ui/qt.h"
 

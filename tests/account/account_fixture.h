@@ -16,7 +16,6 @@
 #include "PrintTypePDENT.h"
 #include "PrintTypeTables.h"
 #include "listed_keys.h"
-#include "pde/UtilityFunction.h"
 #include "secblobenc/secblobenc.h"
 #include "vq/host/test_host.h"
 #include "vq/ui/memory.h"
@@ -105,7 +104,6 @@ class AccountEnvironment {
     setenv("XDG_CONFIG_HOME", (tmp_ + "/config").c_str(), 1);
     setenv("VELMORA_PDFDRIVER_PREFS_DIR", (tmp_ + "/prefs").c_str(), 1);
     setenv("LANG", "en_US.UTF-8", 1);
-    vqpde::ResetGestaltCacheForTesting();
   }
   ~AccountEnvironment() {
     unsetenv("VELMORA_PDFDRIVER_CONF");

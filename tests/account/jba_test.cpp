@@ -16,6 +16,7 @@
 #include "JBAInfoWindow.h"
 #include "JBAPDENT.h"
 #include "account_fixture.h"
+#include "pde/SystemAndUser.h"
 #include "vq/prefs/prefs.h"
 #include "vq/ui/memory.h"
 
@@ -149,14 +150,14 @@ TEST_F(JBAPanelTest, ComesFirstWithItsNameAndKind) {
   EXPECT_EQ(panel_->panelName(), "Job Authentication");
   EXPECT_EQ(panel_->panelKind(), "com.velmora.rk.pdf15.nt.pde.AccountKind");
   EXPECT_EQ(panel_->getAccountMode(), 1);
-  EXPECT_FALSE(panel_->checkIsCostomizeUserPromptExist());
+  EXPECT_FALSE(panel_->checkIsCustomizeUserPromptExist());
 }
 
 TEST_F(JBAPanelTest, CaseTable) {
   const int expected[4][3] = {{5, 9, 1}, {6, 9, 2}, {7, 9, 3}, {8, 9, 4}};
   for (int prompt = 0; prompt < 4; ++prompt) {
     ASSERT_TRUE(Open(kAccounting + SelectID(jbaSettingStr[static_cast<std::size_t>(prompt)])));
-    EXPECT_EQ(panel_->getCostomizeUserPromptValue(), prompt);
+    EXPECT_EQ(panel_->getCustomizeUserPromptValue(), prompt);
     for (int info = 1; info <= 3; ++info) {
       Choose(View(), 1007, info - 1);
       EXPECT_EQ(panel_->getInfoSetMode(), expected[prompt][info - 1])
@@ -346,7 +347,7 @@ TEST_F(JBAInputWindowTest, SwitchingToBillingIDValidatesTheUserFields) {
     EXPECT_EQ(SeenOf(w, 4011), kUsable);
     EXPECT_TRUE(vq::ui::memory::Type(w, 4011, "B-9"));
     EXPECT_TRUE(vq::ui::memory::Type(w, 4013, "12"));
-    EXPECT_TRUE(vq::ui::memory::Click(w, 4001));  // two digits: "Message60" names the minimum 4
+    EXPECT_TRUE(vq::ui::memory::Click(w, 4001));  // two digits: the alert names the minimum 4
     EXPECT_TRUE(w.isRunningModal());
     EXPECT_TRUE(vq::ui::memory::Type(w, 4013, "1234"));
     EXPECT_TRUE(vq::ui::memory::Click(w, 4001));
@@ -359,6 +360,29 @@ TEST_F(JBAInputWindowTest, SwitchingToBillingIDValidatesTheUserFields) {
   EXPECT_EQ(secblobenc::StorageDecryptText(
                 Ticket(Settings(), "JBAInputStoragePasswordTextEditTicket"), TestSeeds()),
             "1234");
+}
+
+// The billing password's alert is its own, and names the digits the check asks of a typed
+// password: at least one when the PPD sets no minimum, since an empty password passes.
+TEST_F(JBAInputWindowTest, BillingPasswordAlertNamesTheEnforcedMinimum) {
+  ASSERT_TRUE(Open(kAccounting));
+  PerJob(false, false, false);
+  Then([&](vq::ui::Window& w) {
+    EXPECT_TRUE(vq::ui::memory::Click(w, 4009));
+    EXPECT_TRUE(vq::ui::memory::Type(w, 4011, "B-9"));
+    // As a remembered or pasted value would arrive: past the formatter that refuses it typed.
+    auto* password = dynamic_cast<vq::ui::TextField*>(w.findByTag(4013));
+    ASSERT_NE(password, nullptr);
+    password->setText("12a");
+    EXPECT_TRUE(vq::ui::memory::Click(w, 4001));
+    EXPECT_TRUE(w.isRunningModal());
+    EXPECT_TRUE(vq::ui::memory::Type(w, 4013, ""));
+    EXPECT_TRUE(vq::ui::memory::Click(w, 4001));
+  });
+  ASSERT_TRUE(panel_->shouldPrint());
+  ASSERT_EQ(toolkit_.alerts().size(), 1u);
+  EXPECT_EQ(toolkit_.alerts()[0].informativeText,
+            "The billing password must have 1 to 12 digits. Enter digits only.");
 }
 
 // What each case of the customized prompt shows of the window, and case 8, which never shows it.
@@ -569,6 +593,9 @@ class JBAAdminTest : public JBAPanelTest {
     ASSERT_TRUE(Open(kAccounting));
     ASSERT_TRUE(Choose(View(), 1001, mode));
     ASSERT_EQ(panel_->getAccountMode(), mode);
+    // The administrator's list is usable and says what its two modes do.
+    EXPECT_EQ(View().findByTag(1001)->toolTip().rfind("Administrator settings for every user:", 0),
+              0u);
     JBAInfoWindow* window = panel_->getjbaInfoAdminWnd();
     window->SetCurrentValueToUI();
     ASSERT_TRUE(Choose(AdminWindow(), 2006, 1));
@@ -613,9 +640,12 @@ TEST_F(JBAAdminTest, AdministratorValuesComeOnlyFromTheSharedStore) {
   }));
   EXPECT_EQ(panel_->getAccountMode(), kAccountModeAdmin);
   EXPECT_FALSE(View().findByTag(1001)->isEnabled());
+  EXPECT_EQ(View().findByTag(1001)->disabledReason(),
+            "Only an administrator can change this setting.");
   toolkit_.script([&](vq::ui::Window& w) {
     EXPECT_EQ(FieldText(w, 2007), "shared-admin");
     EXPECT_EQ(SeenOf(w, 2007), kGreyed);
+    EXPECT_EQ(w.findByTag(2007)->disabledReason(), "An administrator sets this for every user.");
     EXPECT_FALSE(Type(w, 2007, "mallory-typed"));
     EXPECT_TRUE(vq::ui::memory::Click(w, 2001));
   });

@@ -70,10 +70,13 @@ TEST_F(ChoiceTest, ConflictMarksDisableListItemsButNotCheckBoxes) {
   auto* punch = view_->outletAs<vq::ui::PopUp>("punch");
   ASSERT_TRUE(mem::Choose(*view_, kStapleID, 1));  // Front forbids 3 holes
   EXPECT_FALSE(punch->isItemEnabled(2));
+  EXPECT_EQ(punch->itemDisabledReason(2), "Not available with Staple: Front Corner");
+  EXPECT_EQ(punch->itemDisabledReason(1), "");
   EXPECT_FALSE(mem::Choose(*view_, kPunchID, 2));
   // Back forbids "no fold", but the check box shows no conflicts and stays usable.
   ASSERT_TRUE(mem::Choose(*view_, kStapleID, 2));
   EXPECT_TRUE(punch->isItemEnabled(2));
+  EXPECT_EQ(punch->itemDisabledReason(2), "");
   ASSERT_TRUE(mem::Click(*view_, kFoldID));
   EXPECT_EQ(host_->markedChoice("VQFold"), "False");
   // Opening again reads the marks back.
@@ -120,7 +123,7 @@ TEST_F(ChoiceTest, RefusedCheckBoxTakesBackTheRulesItApplied) {
                    [&](auto& c) { return c.get() == panel_->fold; }));
   panel_->RunTimeAddNewControl(std::move(box));
   raw->InitializeCtrl(bundle_.get(), host_->ppdFile());
-  raw->setTargetandAction();
+  raw->setTargetAndAction();
   raw->SetUIValueToIniData();
   raw->GetValueToPreset();
   raw->SetControlValueToUI();
@@ -163,7 +166,7 @@ TEST_F(ChoiceTest, PPDListWithoutConstraintTableStaysEmpty) {
   PPDPopupControl list;
   list.CreateControl(view_->findByTag(kPunchID), "VQPunch", &kPPDListIni, nullptr, nullptr,
                      vq::prefs::Domain::CurrentUser, nullptr);
-  list.SetParenetPanel(&bare);
+  list.SetParentPanel(&bare);
   EXPECT_FALSE(list.InitializeCtrl(bundle_.get(), host_->ppdFile()));
   EXPECT_EQ(list.GetControlBlkPtr(), nullptr);
   EXPECT_FALSE(list.GetValueToPreset());

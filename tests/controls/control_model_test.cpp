@@ -178,7 +178,7 @@ TEST_F(ControlsTest, AnyUserValuesNeedAnAdministrator) {
   auto control = std::make_unique<CheckBox>();
   control->CreateControl(panel->GetPanelView()->findByTag(kDuplexID), &kDuplexIni, nullptr, &access,
                          Domain::AnyUser);
-  control->SetParenetPanel(panel.get());
+  control->SetParentPanel(panel.get());
   control->InitializeCtrl(bundle_.get(), nullptr);
   control->SetControlValueToDefault();
   // Not an administrator: success, and nothing stored.
@@ -192,40 +192,13 @@ TEST_F(ControlsTest, AnyUserValuesNeedAnAdministrator) {
   EXPECT_EQ(host_->printSettings()->GetValue(kDuplexRef), "0");
 }
 
-TEST_F(ControlsTest, LegacyStoreOnOlderHostsOnly) {
-  vq::host::RecordingHost oldHost;
-  oldHost.release = "10.8.0";  // version 0x1068
-  vq::host::ScopedHost scoped(oldHost);
-  vqpde::ResetGestaltCacheForTesting();
+TEST_F(ControlsTest, PlainControlsLeaveThePreferenceFilesAlone) {
+  // A plain control remembers through the print settings; the preference files stay untouched.
   auto panel = MakePanel();
-  panel->name->ConvertFromPreferenceString("Ann");
-  panel->password->ConvertFromPreferenceString("pw");
-  panel->paper->ConvertFromPreferenceString("2");
-  EXPECT_EQ(panel->SetValueToPreference(), 0);
-  std::string error;
-  auto stored = vq::prefs::PreferenceFile::ReadFile(tmp_ + "/user/prefs", error);
-  ASSERT_TRUE(stored) << error;
-  // Per printer: the queue name comes first; passwords only as ciphertext.
-  EXPECT_EQ(stored->at(std::string("TestQueue") + kNameRef), "Ann");
-  EXPECT_EQ(stored->at(std::string("TestQueue") + kPaperRef), "2");
-  const std::string& pw = stored->at(std::string("TestQueue") + kJBApasswordStr[0]);
-  EXPECT_EQ(secblobenc::StorageDecryptText(pw, secblobenc::BuiltinStorageSeeds()), "pw");
-
-  auto next = MakePanel();
-  next->GetValueFromPreference();
-  EXPECT_EQ(next->name->ControlText(), "Ann");
-  EXPECT_EQ(next->password->ControlText(), "pw");
-
-  // On a modern host the legacy store is left alone.
-  oldHost.release = "19.6.0";
-  vqpde::ResetGestaltCacheForTesting();
-  auto modern = MakePanel();
-  modern->name->ConvertFromPreferenceString("Bob");
-  EXPECT_TRUE(modern->name->SetValueToPreference());
-  EXPECT_FALSE(modern->name->GetValueFromPreference());
-  auto untouched = vq::prefs::PreferenceFile::ReadFile(tmp_ + "/user/prefs", error);
-  ASSERT_TRUE(untouched) << error;
-  EXPECT_EQ(untouched->at(std::string("TestQueue") + kNameRef), "Ann");
+  panel->name->ConvertFromPreferenceString("Bob");
+  EXPECT_TRUE(panel->name->SetValueToPreference());
+  EXPECT_FALSE(panel->name->GetValueFromPreference());
+  EXPECT_FALSE(std::filesystem::exists(tmp_ + "/user/prefs"));
 }
 
 TEST_F(ControlsTest, RegistrationAndLookupByTag) {
@@ -434,6 +407,33 @@ TEST_F(ControlsTest, RulesSeeTheFinalValuesOfLaterControls) {
   EXPECT_FALSE(view.findByTag(kCopiesID)->isEnabled());  // duplex still holds it
   ASSERT_TRUE(mem::Click(view, kDuplexID));
   EXPECT_TRUE(view.findByTag(kCopiesID)->isEnabled());
+}
+
+// A control disabled by rules names each choice that holds it, and loses a reason as soon as
+// that choice is released; once usable again it explains nothing.
+TEST_F(ControlsTest, RuleDisabledControlsSayWhichChoicesHoldThem) {
+  host_->printSettings()->SetValue(kPaperTicket, "3", false);
+  host_->printSettings()->SetValue(kDuplexTicket, "1", false);
+  auto panel = MakePanel();
+  panel->SetUIDataToIniData();
+  panel->GetValueFromPreset();
+  panel->SetCurrentValueToUI();
+  vq::ui::Container& view = *panel->GetPanelView();
+  vq::ui::Widget* duplex = view.findByTag(kDuplexID);
+  vq::ui::Widget* copies = view.findByTag(kCopiesID);
+  EXPECT_EQ(duplex->disabledReason(), "Not available with PaperFilm");
+  EXPECT_EQ(copies->disabledReason(),
+            "Not available with PaperFilm\nNot available with Print on Both Sides");
+  ASSERT_TRUE(mem::Choose(view, kPaperID, 0));
+  EXPECT_EQ(duplex->disabledReason(), "");
+  EXPECT_EQ(copies->disabledReason(), "Not available with Print on Both Sides");
+  ASSERT_TRUE(mem::Click(view, kDuplexID));
+  EXPECT_TRUE(copies->isEnabled());
+  EXPECT_EQ(copies->disabledReason(), "");
+  ASSERT_TRUE(mem::Click(view, kDuplexID));
+  EXPECT_EQ(copies->disabledReason(), "Not available with Print on Both Sides");
+  panel->copies->ResetStatus();
+  EXPECT_EQ(copies->disabledReason(), "");
 }
 
 TEST(ExternalValues, StayInsideTheControlsBlock) {

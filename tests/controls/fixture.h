@@ -10,7 +10,7 @@
 #include <fstream>
 #include <memory>
 
-#include "pde/UtilityFunction.h"
+#include "pde/SystemAndUser.h"
 #include "test_panel.h"
 #include "vq/host/host_services.h"
 #include "vq/host/test_host.h"
@@ -32,10 +32,8 @@ class ControlsTest : public ::testing::Test {
     bundle_ = std::make_unique<vq::bundle::Bundle>(*opened);
     host_ = std::make_unique<vq::host::TestHost>(toolkit_, kFixtures + "/controls-test.ppd");
     ASSERT_TRUE(host_->hasPPD());
-    vqpde::ResetGestaltCacheForTesting();
   }
   void TearDown() override {
-    vqpde::ResetGestaltCacheForTesting();
     unsetenv("VELMORA_PDFDRIVER_CONF");
     std::filesystem::remove_all(tmp_);
   }

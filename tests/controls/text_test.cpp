@@ -1,6 +1,7 @@
 // Text controls: the character filters on grapheme clusters, the typing formatter, the stepper's
 // range, and the fields bound to PPD custom text.
 #include "fixture.h"
+#include "pde/StringHelpers.h"
 #include "pde/controls/TextFilters.h"
 
 namespace testpanel {
@@ -130,7 +131,7 @@ TEST_F(ControlsTest, PPDCustomTextFieldAsksTheHostAndRemembersWhatItAccepted) {
   custom->CreateControl(view.findByTag(kNameID), "VQPunch", &kDigitsIni, nullptr, nullptr,
                         vq::prefs::Domain::CurrentUser, &kDigitsFilter);
   KPPDTEXTEDITCTRL* field = custom.get();
-  custom->SetParenetPanel(panel.get());
+  custom->SetParentPanel(panel.get());
   ASSERT_TRUE(field->InitializeCtrl(bundle_.get(), host_->ppdFile()));
   EXPECT_EQ(field->rows().size(), 3u);
   field->SetControlValueToDefault();
@@ -254,9 +255,9 @@ TEST_F(ControlsTest, PPDCustomTextFieldOutsideAGroupBoxIsReleasedSafely) {
   ext->CreateControl(toolkit_, "VQPunch", &kDigitsIni, nullptr, nullptr,
                      vq::prefs::Domain::CurrentUser, &kDigitsFilter, 100, 20, nullptr, 0, 0,
                      nullptr, &position, 151);
-  ext->SetParenetPanel(panel.get());
+  ext->SetParentPanel(panel.get());
   ASSERT_TRUE(ext->InitializeCtrl(bundle_.get(), host_->ppdFile()));
-  ext->setTargetandAction();
+  ext->setTargetAndAction();
   ext.reset();  // its own field goes with it
 }
 

@@ -207,14 +207,16 @@ TEST_F(FeaturesDialog, TheTabMarginWindowRunsOnQtAndItsLengthReachesThePrintSett
   emit pages->activated(9);
   auto* setup = ByTag<QPushButton>(page, kTabMarginSetupButtonTag);
   ASSERT_TRUE(setup);
-  // The setup button waits for the panel's tab-margin switch.
+  // The setup button waits for the panel's tab-margin switch, and its tooltip says so.
   EXPECT_FALSE(setup->isEnabled());
+  EXPECT_EQ(setup->toolTip(), "Turn on Tab Margin Shift to use this");
   QCheckBox* shift = nullptr;
   for (auto* box : page->findChildren<QCheckBox*>())
     if (box->text() == "Tab Margin Shift") shift = box;
   ASSERT_TRUE(shift);
   shift->click();
   ASSERT_TRUE(setup->isEnabled());
+  EXPECT_TRUE(setup->toolTip().isEmpty());
   ASSERT_TRUE(setup->isVisible());
   std::vector<std::string> alerts;
   dialog->toolkit().setAlertAnswer([&](const vq::ui::Alert& alert) {

@@ -13,10 +13,11 @@
 #include "FeaturesResources.h"
 #include "FeaturesTables.h"
 #include "PFSeparatorWnd.h"
-#include "PrintFeaturesPDE.h"
-#include "PrintFeaturesPlugin.h"
+#include "PrintFeaturesPDENT.h"
+#include "PrintFeaturesPDENTPlugin.h"
 #include "features_support.h"
 #include "listed_keys.h"
+#include "pde/ResourceNames.h"
 #include "vq/host/test_host.h"
 #include "vq/ui/memory.h"
 
@@ -110,8 +111,8 @@ TEST(FeaturesTables, ModeListsHaveTheirSizesAndDefault00HoldsSharpnessTwice) {
                           [](const char* k) { return std::string(k) == "VQSharpness"; }),
             2);
   EXPECT_EQ(kZNMailboxConstrainArray.size(), 12u);
-  EXPECT_EQ(kZNMailboxConstrainandRestoreDefaultArray.size(), 20u);
-  EXPECT_EQ(kZNSpecialPageConstrainandRestoreDefaultArray.size(), 10u);
+  EXPECT_EQ(kZNMailboxConstrainAndRestoreDefaultArray.size(), 20u);
+  EXPECT_EQ(kZNSpecialPageConstrainAndRestoreDefaultArray.size(), 10u);
   EXPECT_EQ(RowBottomOffset(pfCtrlPositionData, 0), -20 + 33 * 6);
   EXPECT_EQ(RowBottomOffset(pfCtrlPositionData, 5), -20 + 33);
 }
@@ -412,6 +413,9 @@ TEST(FeaturesConflicts, PrintTypeFiveLocksTheMailboxLists) {
     PFList* color = dialog.features->FindRow<PFList>("VQMediaColor");  // disabled only
     EXPECT_EQ(!bin->GetControlPtr()->isEnabled(), c.mailbox) << c.value;
     EXPECT_EQ(!color->GetControlPtr()->isEnabled(), c.mailbox) << c.value;
+    EXPECT_EQ(bin->GetControlPtr()->disabledReason(),
+              c.mailbox ? "Not available with Mailbox Print" : "")
+        << c.value;
     auto summary = dialog.panel->summaryInfo();
     EXPECT_EQ(summary.entries["Output Tray"], c.mailbox ? "Printer Default" : "Finisher Tray")
         << c.value;
@@ -452,10 +456,14 @@ TEST(FeaturesConflicts, CoverPaperTypeNeedsTheBypassTray) {
   auto* type = dialog.features->FindRow<PFCoverTypeList>("VQIntSheetMediaType");
   ASSERT_TRUE(type);
   EXPECT_FALSE(type->GetControlPtr()->isEnabled());
+  const std::string reason = type->GetControlPtr()->disabledReason();
+  EXPECT_EQ(reason.rfind("Available only with ", 0), 0u) << reason;
   dialog.Choose<PFCoverList>("VQIntCoverSheet", "MSI");
   EXPECT_TRUE(type->GetControlPtr()->isEnabled());
+  EXPECT_EQ(type->GetControlPtr()->disabledReason(), "");
   dialog.Choose<PFCoverList>("VQIntCoverSheet", "Auto");
   EXPECT_FALSE(type->GetControlPtr()->isEnabled());
+  EXPECT_EQ(type->GetControlPtr()->disabledReason(), reason);
 }
 
 // ---- Printing and saving
@@ -638,17 +646,19 @@ std::string ManyConstraintsPPD(std::minstd_rand& random) {
   return FixturePPD(ModeAttributes("Default02"), body);
 }
 
-// Everything the conflict checks set, control by control, and the host's marks.
+// Everything the conflict checks set, control by control (the reasons greyed ones give
+// included), and the host's marks.
 std::vector<std::string> PanelState(Dialog& dialog) {
   std::vector<std::string> state;
   for (auto& control : dialog.features->getCtrlGroupArrayRef()) {
     vq::ui::Widget* widget = control->GetControlPtr();
-    std::string line = std::to_string(control->tag()) + ": enabled " +
-                       std::to_string(widget->isEnabled()) + " hidden " +
-                       std::to_string(widget->isHidden());
+    std::string line =
+        std::to_string(control->tag()) + ": enabled " + std::to_string(widget->isEnabled()) +
+        " hidden " + std::to_string(widget->isHidden()) + " why '" + widget->disabledReason() + "'";
     if (auto* list = dynamic_cast<vq::ui::PopUp*>(widget)) {
       line += " selected " + std::to_string(list->selectedIndex()) + " items";
-      for (int i = 0; i < list->itemCount(); ++i) line += list->isItemEnabled(i) ? " +" : " -";
+      for (int i = 0; i < list->itemCount(); ++i)
+        line += (list->isItemEnabled(i) ? " +'" : " -'") + list->itemDisabledReason(i) + "'";
     }
     if (auto* box = dynamic_cast<vq::ui::StateButton*>(widget))
       line += " state " + std::to_string(box->state());

@@ -13,8 +13,8 @@
 
 #include "PFSetupButton.h"
 #include "PFTrimmerWnd.h"
-#include "PrintFeaturesPDE.h"
-#include "PrintFeaturesPlugin.h"
+#include "PrintFeaturesPDENT.h"
+#include "PrintFeaturesPDENTPlugin.h"
 #include "TrimmerUnits.h"
 #include "features_support.h"
 #include "listed_keys.h"

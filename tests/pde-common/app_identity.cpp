@@ -1,7 +1,7 @@
 // The plug-in identity the shared utilities ask for; a test stands in for a plug-in.
 #include <cstdlib>
 
-#include "pde/UtilityFunction.h"
+#include "pde/SystemAndUser.h"
 
 VQ_PDE_BEGIN
 

@@ -6,7 +6,13 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "pde/UtilityFunction.h"
+#include "pde/HelpBook.h"
+#include "pde/ImageHelpers.h"
+#include "pde/NumberHelpers.h"
+#include "pde/ResourceNames.h"
+#include "pde/StringHelpers.h"
+#include "pde/TimeZone.h"
+#include "pde/UnitConversion.h"
 #include "support.h"
 #include "vq/host/host_services.h"
 
@@ -99,12 +105,6 @@ TEST(TextHelpers, SpacesPointsDigitsAndArrays) {
 }
 
 TEST(Numbers, DecimalTextHelpers) {
-  char buf[8];
-  EXPECT_STREQ(itoa(123, buf, sizeof buf), "123");
-  EXPECT_EQ(itoa(123, buf, sizeof buf), buf + 4);  // right-aligned
-  EXPECT_STREQ(itoa(0, buf, sizeof buf), "");
-  EXPECT_STREQ(itoa(12345, buf, 3), "45");  // what does not fit is dropped, never overrun
-
   EXPECT_EQ(GetIntegerLength(-123), 4);
   EXPECT_EQ(GetIntegerLength(0), 1);
   char zeros[] = "0012", allZero[] = "000";
@@ -150,10 +150,10 @@ TEST(Numbers, FixedPointAndUnits) {
                {"297", 2970, "11.69"}, {"0", 0, "0.00"},      {"215.9", 2159, "8.50"}};
   for (const auto& c : units) {
     EXPECT_EQ(GetMillimetreFromStr(c.mm), c.tenths) << c.mm;
-    EXPECT_EQ(TransformMillimetreToInchs(c.mm), c.inches) << c.mm;
+    EXPECT_EQ(TransformMillimetreToInches(c.mm), c.inches) << c.mm;
   }
   EXPECT_EQ(GetMillimetreFromStr(nullptr), 0);
-  EXPECT_FALSE(TransformMillimetreToInchs(nullptr));
+  EXPECT_FALSE(TransformMillimetreToInches(nullptr));
 
   const struct {
     double points;

@@ -5,7 +5,7 @@
 #include <type_traits>
 
 #include "pde/CQuickXPPD.h"
-#include "pde/UtilityFunction.h"
+#include "pde/StringHelpers.h"
 #include "support.h"
 
 namespace {

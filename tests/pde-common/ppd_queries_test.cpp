@@ -8,7 +8,9 @@
 
 #include <cstring>
 
-#include "pde/UtilityFunction.h"
+#include "pde/PPDQueries.h"
+#include "pde/SettingsAndSession.h"
+#include "pde/SystemAndUser.h"
 #include "support.h"
 #include "vq/host/host_services.h"
 #include "vq/identity.h"

@@ -9,7 +9,6 @@
 
 #include "pde/CQuickXPPD.h"
 #include "pde/ProductModes.h"
-#include "pde/UtilityFunction.h"
 #include "pde/XPPD.h"
 #include "support.h"
 #include "vq/host/host_services.h"
@@ -231,7 +230,7 @@ TEST(CacheFileReader, PositionsBeyondThePPDAreSkippedWhenUsed) {
   EXPECT_FALSE(IsChoiceConflictedWithKey(&table, "VQPunch:2Hole", "VQStaple", "Back", ppd.get()));
 }
 
-TEST(CacheFileReader, GetXPPDPicksSectionByVersionAndReportsUnopenableFile) {
+TEST(CacheFileReader, GetXPPDReadsTheHostSectionAndReportsUnopenableFile) {
   vqtest::ScratchDir dir;
   vqtest::WriteFile(dir / "c.xppd",
                     "PrintFeaturePDETiger\nT:t@1@0@1@\nPrintFeaturePDEPanther\nP:p@1@0@1@\n");
@@ -245,21 +244,23 @@ TEST(CacheFileReader, GetXPPDPicksSectionByVersionAndReportsUnopenableFile) {
   auto missing = vqtest::OpenPPD(dir / "missing.ppd");
   ASSERT_TRUE(with && missing);
 
-  vq::host::RecordingHost host;
-  vq::host::ScopedHost scoped(host);
-  const struct {
-    const char* release;
-    const char* key;
-  } versions[] = {{"19.6.0", "T:t"}, {"7.9.0", "P:p"}, {"8.0.0", "T:t"}};
-  for (const auto& v : versions) {
-    host.release = v.release;
-    ResetGestaltCacheForTesting();
+  // Only the section the host's profile names is read: the Linux host's, or another host's.
+  auto read = [&] {
     XConstraintTable table;
     EXPECT_EQ(GetXPPD(with.get(), &table, u"PrintFeaturePDE", u"VQXCDFSetting"), 0);
-    EXPECT_EQ(table.size(), 1u);
-    EXPECT_EQ(table.count(v.key), 1u) << v.release;
+    return table;
+  };
+  const auto linuxTable = read();
+  EXPECT_EQ(linuxTable.size(), 1u);
+  EXPECT_EQ(linuxTable.count("T:t"), 1u);
+  {
+    vq::host::RecordingHost other;
+    other.profile.constraintSectionSuffix = "Panther";
+    vq::host::ScopedHost scoped(other);
+    const auto otherTable = read();
+    EXPECT_EQ(otherTable.size(), 1u);
+    EXPECT_EQ(otherTable.count("P:p"), 1u);
   }
-  ResetGestaltCacheForTesting();
 
   XConstraintTable table;
   table.emplace("kept", x_constraints{});

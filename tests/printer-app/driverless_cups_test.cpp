@@ -39,11 +39,13 @@ TEST(DriverlessCups, AnEverywhereQueuePrintsThroughTheApplication) {
       << out;
 
   // What the queue learnt from the application: its sizes, sides and colour. On a loaded machine
-  // cupsd can answer before the queue's generated PPD is in place, so ask a few times.
+  // cupsd can answer before the queue's generated PPD is in place, so ask a few times. lpoptions
+  // exits 0 even when it could not get the PPD, so the answer is judged by what it lists.
   int status = -1;
-  for (int attempt = 0; attempt < 20 && status != 0; ++attempt) {
+  for (int attempt = 0; attempt < 40; ++attempt) {
     if (attempt) std::this_thread::sleep_for(std::chrono::milliseconds(500));
     status = cupsd.Client({"lpoptions", "-p", "velmora", "-l"}, &out);
+    if (status == 0 && out.find("PageSize") != std::string::npos) break;
   }
   ASSERT_EQ(status, 0) << out;
   EXPECT_NE(out.find("Letter"), std::string::npos) << out;

@@ -21,6 +21,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolTip>
 
 #include <filesystem>
 #include <iostream>
@@ -102,6 +103,12 @@ class Checker {
     const bool scrolled = InsideScrolledContent(widget, window);
     if (!scrolled && !window->rect().adjusted(-1, -1, 1, 1).contains(inWindow))
       fault(name, Describe(widget) + " lies outside its window");
+    // A plug-in control greyed on its own (not with its whole window or group) says why.
+    if (widget->property("vqTag").isValid() && widget->testAttribute(Qt::WA_Disabled) &&
+        widget->toolTip().isEmpty() && !qobject_cast<QLabel*>(widget))
+      fault(name, Describe(widget) + " is disabled without a tooltip saying why");
+    else if (widget->property("vqTag").isValid() && !widget->toolTip().isEmpty())
+      showToolTip(widget);
     int needed = -1;
     if (auto* label = qobject_cast<QLabel*>(widget)) {
       if (label->text().isEmpty() || !label->pixmap().isNull()) return;
@@ -128,6 +135,21 @@ class Checker {
                       .arg(needed));
   }
 
+  // Lists a tooltip met (--list) and, with --shots, renders each distinct one once, as the
+  // user sees it on hovering.
+  void showToolTip(QWidget* widget) {
+    const QString tip = widget->toolTip();
+    if (list_) std::cout << "tooltip: " << (Describe(widget) + ": " + tip).toStdString() << '\n';
+    if (shots_.isEmpty() || !tips_.insert(tip.toStdString()).second) return;
+    QToolTip::showText(widget->mapToGlobal(widget->rect().center()), tip, widget);
+    settle();
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (top->inherits("QTipLabel") && top->isVisible())
+        top->grab().save(
+            QDir(shots_).filePath(QString("tooltip-%1.png").arg(tips_.size(), 3, 10, QChar('0'))));
+    QToolTip::hideText();
+  }
+
   void fault(const QString& where, const QString& what) {
     const QString line = where + ": " + what;
     if (seen_.insert(line.toStdString()).second) faults_.push_back(line);
@@ -137,6 +159,7 @@ class Checker {
   bool limitDialog_;
   bool list_ = false;
   int shotCount_ = 0;
+  std::set<std::string> tips_;
   int windows_ = 0;
   std::vector<QString> faults_;
   std::set<std::string> seen_;

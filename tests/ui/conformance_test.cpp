@@ -304,6 +304,39 @@ TYPED_TEST(Conformance, ChoosingClickingAndSteppingRunActions) {
   EXPECT_EQ(std::count(this->actions.begin(), this->actions.end(), kRadio), 2);
 }
 
+// A disabled widget says why as its tooltip; enabling it takes the reason away on every kind,
+// and the widget's own tooltip, if any, shows again.
+TYPED_TEST(Conformance, DisabledReasonsLastUntilTheWidgetIsEnabled) {
+  this->ok->setToolTip("Prints the job");
+  for (Widget* w : std::initializer_list<Widget*>{this->list, this->check, this->radio, this->name,
+                                                  this->stepper, this->ok}) {
+    const std::string own = w->toolTip();
+    w->setEnabled(false);
+    w->setDisabledReason("Not available with Staple: Top Left");
+    EXPECT_EQ(w->disabledReason(), "Not available with Staple: Top Left");
+    if constexpr (std::is_same_v<TypeParam, QtDriver>) {
+      EXPECT_EQ(qt::NativeWidget(*w)->toolTip(), "Not available with Staple: Top Left");
+    }
+    w->setEnabled(false);  // still disabled: the reason stays
+    EXPECT_FALSE(w->disabledReason().empty());
+    w->setEnabled(true);
+    EXPECT_EQ(w->disabledReason(), "");
+    EXPECT_EQ(w->toolTip(), own);
+    if constexpr (std::is_same_v<TypeParam, QtDriver>) {
+      EXPECT_EQ(qt::NativeWidget(*w)->toolTip().toStdString(), own);
+    }
+  }
+}
+
+TYPED_TEST(Conformance, DisabledItemsSayWhyUntilEnabled) {
+  this->list->setItemEnabled(2, false);
+  this->list->setItemDisabledReason(2, "Not available with Staple: Top Left");
+  EXPECT_EQ(this->list->itemDisabledReason(2), "Not available with Staple: Top Left");
+  EXPECT_EQ(this->list->itemDisabledReason(1), "");
+  this->list->setItemEnabled(2, true);
+  EXPECT_EQ(this->list->itemDisabledReason(2), "");
+}
+
 TYPED_TEST(Conformance, AStepperClickAtItsLimitStillReachesTheModel) {
   struct Case {
     bool up;

@@ -20,8 +20,8 @@
 
 #include "pde/AtomicFile.h"
 #include "pde/CQuickXPPD.h"
+#include "pde/PPDQueries.h"
 #include "pde/ProductModes.h"
-#include "pde/UtilityFunction.h"
 
 namespace {
 

@@ -4,7 +4,10 @@
 
 #include "PrintTypeTables.h"
 #include "PrintTypeText.h"
-#include "pde/UtilityFunction.h"
+#include "pde/HelpBook.h"
+#include "pde/PPDQueries.h"
+#include "pde/ResourceNames.h"
+#include "pde/ResultCodes.h"
 
 VQ_PDE_BEGIN
 
@@ -62,12 +65,7 @@ bool AccountPanel::restoreValuesAndReturnError(std::string& error) {
   return false;
 }
 
-void AccountPanel::ReadRememberedValues() {
-  if (UsesPrintSettingsStore())
-    GetValueFromPreferenceWithPrinterSettings();
-  else
-    GetValueFromPreference();
-}
+void AccountPanel::ReadRememberedValues() { GetValueFromPreferenceWithPrinterSettings(); }
 
 bool AccountPanel::SimulationOpenPDE() {
   ppd_file_t* ppd = getPPDFile();
@@ -75,7 +73,7 @@ bool AccountPanel::SimulationOpenPDE() {
   vq::ui::Container* view = panelView();
   if (!view) return false;
   bool helpRegistered = true;
-  const bool first = bFirstInitialzePDE;
+  const bool first = bFirstInitializePDE;
   if (first) {
     CreatePanel(view);
     helpRegistered = RegisterMyHelpBook() == kNoErr;
@@ -86,7 +84,7 @@ bool AccountPanel::SimulationOpenPDE() {
   if (!first) ResetControlStatus();
   ReadRememberedValues();
   SetCurrentValueToUI();
-  bFirstInitialzePDE = false;
+  bFirstInitializePDE = false;
   return helpRegistered;
 }
 

@@ -30,7 +30,7 @@ class AccountPanel : public BasePrintPanel, public vq::host::PrintPanel {
   int getPDEType() const { return pdeType; }
   void setIsOPSPDFDriver(bool ops) { bIsOPSPDFDriver = ops; }
   bool getOPSPDFDriver() const { return bIsOPSPDFDriver; }
-  void setFirstInitialize(bool first) { bFirstInitialzePDE = first; }
+  void setFirstInitialize(bool first) { bFirstInitializePDE = first; }
   // The layout of the current product type.
   virtual std::string getPDENibFileNamePrintType() const = 0;
 
@@ -70,7 +70,7 @@ class AccountPanel : public BasePrintPanel, public vq::host::PrintPanel {
   std::shared_ptr<const vq::bundle::Bundle> bundle_;
   int pdeType = 0;
   bool bIsOPSPDFDriver = false;
-  bool bFirstInitialzePDE = true;
+  bool bFirstInitializePDE = true;
 
  private:
   const char* titleKey_;

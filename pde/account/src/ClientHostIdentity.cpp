@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "JBATables.h"
-#include "pde/UtilityFunction.h"
+#include "pde/SettingsAndSession.h"
 #include "vq/identity.h"
 #include "vq/text.h"
 

@@ -96,7 +96,7 @@ bool ClockControl::ConvertFromPreferenceString(const char* text) {
   return true;
 }
 
-bool ClockControl::ConvertToTickectData(ValueBuffer buffer) {
+bool ClockControl::ConvertToTicketData(ValueBuffer buffer) {
   std::fill(buffer.begin(), buffer.end(), '\0');
   const std::string text = DelayPrintTicketText(Read(ctrlDataBlkPtr), clock_());
   if (text.empty()) return false;

@@ -32,7 +32,7 @@ class ClockControl : public BaseControl {
   int GetDefaultDataSize() override { return kBlockSize; }
   bool ConvertToPreferenceString(ValueBuffer buffer) override;
   bool ConvertFromPreferenceString(const char* text) override;
-  bool ConvertToTickectData(ValueBuffer buffer) override;
+  bool ConvertToTicketData(ValueBuffer buffer) override;
   virtual bool ToGetSummaryText() { return true; }
   int GetSummaryText(vq::host::SummaryInfo& summary) override;
 

@@ -5,7 +5,7 @@
 
 #include "PrintTypePDENT.h"
 #include "PrintTypeTables.h"
-#include "pde/UtilityFunction.h"
+#include "pde/PPDQueries.h"
 
 VQ_PDE_BEGIN
 

@@ -6,7 +6,12 @@
 #include "JBAPDENT.h"
 #include "PrintTypeTables.h"
 #include "PrintTypeText.h"
-#include "pde/UtilityFunction.h"
+#include "pde/HelpBook.h"
+#include "pde/PPDQueries.h"
+#include "pde/ResourceNames.h"
+#include "pde/ResultCodes.h"
+#include "pde/SettingsAndSession.h"
+#include "pde/SystemAndUser.h"
 #include "pde/controls/TextFilters.h"
 #include "vq/text.h"
 
@@ -67,8 +72,13 @@ bool SharedStoreControl<Base>::Load() {
 // ---- Manage-type list ---------------------------------------------------------------------------
 
 void JBAListCtrl::LockForNonAdministrator() {
-  if (!IsUserAdmin() && !locked_) {
+  const bool admin = IsUserAdmin();
+  // The one who may choose is told what the choice does.
+  if (ControlPtr && admin && ControlPtr->toolTip().empty())
+    ControlPtr->setToolTip(ReasonText("JBA Account Mode Help", {}));
+  if (!admin && !locked_) {
     Disable();
+    AddDisabledReason(this, ReasonText("Disabled Reason Administrator", {}));
     locked_ = true;
   }
 }
@@ -94,13 +104,17 @@ bool JBAListCtrl::SimulationUIEventHandler() {
   return true;
 }
 
-void JBAListCtrl::InitializeConstrains() {
+void JBAListCtrl::InitializeConstraints() {
   JBAPDENT* panel = JBAPanelOf(ctrlParentPanelPtr);
   if (!panel || panel->getAccountMode() != kAccountModeAdmin || IsUserAdmin()) return;
   JBAInfoWindow* window = panel->getjbaInfoAdminWnd();
   if (!window) return;
+  const std::string reason = ReasonText("Disabled Reason Administrator Settings", {});
   for (const ControlID* id : window->records().lockList)
-    if (BaseControl* control = window->GetPanelControl(id)) control->Disable();
+    if (BaseControl* control = window->GetPanelControl(id)) {
+      control->Disable();
+      control->AddDisabledReason(this, reason);
+    }
 }
 
 int JBAListCtrl::GetSummaryText(vq::host::SummaryInfo& summary) {
@@ -122,17 +136,17 @@ int JBAInfoListCtrl::ShownValue() const {
 
 int JBAInfoListCtrl::DoSelfUpdate() {
   JBAPDENT* panel = JBAPanelOf(ctrlParentPanelPtr);
-  if (!panel || !panel->checkIsCostomizeUserPromptExist()) {
+  if (!panel || !panel->checkIsCustomizeUserPromptExist()) {
     PPDCtrlHide();
     if (BaseControl* title = FindControl(&JBAInfoListTitleTag)) title->PPDCtrlHide();
   }
   return 0;
 }
 
-bool JBAInfoListCtrl::ConvertToTickectData(ValueBuffer buffer) {
+bool JBAInfoListCtrl::ConvertToTicketData(ValueBuffer buffer) {
   JBAPDENT* panel = JBAPanelOf(ctrlParentPanelPtr);
-  if (panel && panel->checkIsCostomizeUserPromptExist())
-    return PopupControl::ConvertToTickectData(buffer);
+  if (panel && panel->checkIsCustomizeUserPromptExist())
+    return PopupControl::ConvertToTicketData(buffer);
   CopyUtf8("0", buffer);
   return true;
 }
@@ -140,7 +154,7 @@ bool JBAInfoListCtrl::ConvertToTickectData(ValueBuffer buffer) {
 int JBAInfoListCtrl::GetSummaryText(vq::host::SummaryInfo& summary) {
   JBAPDENT* panel = JBAPanelOf(ctrlParentPanelPtr);
   const int value = ControlInt();
-  if (!panel || !panel->checkIsCostomizeUserPromptExist() || value < 1 || value > 3) return 0;
+  if (!panel || !panel->checkIsCustomizeUserPromptExist() || value < 1 || value > 3) return 0;
   const std::string key = Localized("JBA Account Info Setting");
   summary.entries[key] =
       Localized(jbaMngSetInfoIDLboxIniData.itemKeys[static_cast<std::size_t>(value - 1)]);
@@ -155,21 +169,28 @@ int JBAInfoSetListCtrl::CurrentCase() const {
 
 int JBAInfoSetListCtrl::Update() {
   JBAPDENT* panel = JBAPanelOf(ctrlParentPanelPtr);
-  if (!panel || !panel->checkIsCostomizeUserPromptExist()) return 0;
+  if (!panel || !panel->checkIsCustomizeUserPromptExist()) return 0;
   JBAInfoListCtrl* info = panel->getjbaInfoListCtrlPtr();
   const int infoValue = info ? info->ShownValue() : 1;
-  const int caseNumber = JBACaseFor(panel->getCostomizeUserPromptValue(), infoValue);
+  const int caseNumber = JBACaseFor(panel->getCustomizeUserPromptValue(), infoValue);
   BaseControl* list = panel->getjbaMngTypeLboxCtrl();
   BaseControl* button = panel->getjbaInfoWndPushCtrlPtr();
   // Case 8 has nothing to enter: neither the mode nor the details can be chosen. The counted
   // rules are released again when the case changes.
   if (caseNumber == 8 && !lockedCase8_) {
-    if (list) list->Disable();
-    if (button) button->Disable();
+    const std::string reason = ReasonText("Disabled Reason Nothing To Enter", {});
+    for (BaseControl* control : {list, button})
+      if (control) {
+        control->Disable();
+        control->AddDisabledReason(this, reason);
+      }
     lockedCase8_ = true;
   } else if (caseNumber != 8 && lockedCase8_) {
-    if (list) list->Enable();
-    if (button) button->Enable();
+    for (BaseControl* control : {list, button})
+      if (control) {
+        control->Enable();
+        control->DropDisabledReason(this);
+      }
     lockedCase8_ = false;
   }
   if (vq::ui::PopUp* popupList = popup()) popupList->selectIndex(caseNumber - 1);
@@ -178,26 +199,30 @@ int JBAInfoSetListCtrl::Update() {
   return 0;
 }
 
-bool JBAInfoSetListCtrl::ConvertToTickectData(ValueBuffer buffer) {
+bool JBAInfoSetListCtrl::ConvertToTicketData(ValueBuffer buffer) {
   JBAPDENT* panel = JBAPanelOf(ctrlParentPanelPtr);
   const std::string text =
-      panel && panel->checkIsCostomizeUserPromptExist() ? std::to_string(CurrentCase()) : "0";
+      panel && panel->checkIsCustomizeUserPromptExist() ? std::to_string(CurrentCase()) : "0";
   CopyUtf8(text, buffer);
   return true;
 }
 
-void JBAInfoSetListCtrl::InitializeConstrains(BasePrintPanel* window,
-                                              const JBAInfoWndRecords& records) {
+void JBAInfoSetListCtrl::InitializeConstraints(BasePrintPanel* window,
+                                               const JBAInfoWndRecords& records) {
   JBAPDENT* panel = JBAPanelOf(ctrlParentPanelPtr);
-  if (!panel || !panel->checkIsCostomizeUserPromptExist() || !window) return;
+  if (!panel || !panel->checkIsCustomizeUserPromptExist() || !window) return;
+  const std::string reason = ReasonText("Disabled Reason Nothing To Enter", {});
   for (const ControlID* id : ListAt(records.caseDisable, CurrentCase() - 1))
-    if (BaseControl* control = window->GetPanelControl(id)) control->Disable();
+    if (BaseControl* control = window->GetPanelControl(id)) {
+      control->Disable();
+      control->AddDisabledReason(this, reason);
+    }
 }
 
 bool JBAInfoSetListCtrl::CaseDisables(BasePrintPanel* window, const JBAInfoWndRecords& records,
                                       const BaseControl* control) const {
   JBAPDENT* panel = JBAPanelOf(ctrlParentPanelPtr);
-  if (!panel || !panel->checkIsCostomizeUserPromptExist() || !window || !control) return false;
+  if (!panel || !panel->checkIsCustomizeUserPromptExist() || !window || !control) return false;
   for (const ControlID* id : ListAt(records.caseDisable, CurrentCase() - 1))
     if (window->GetPanelControl(id) == control) return true;
   return false;
@@ -352,9 +377,12 @@ bool JBAWndStrgPasswordCtrl::InvalidateData() {
 
 void JBAWndStrgPasswordCtrl::ShowErrMsg() {
   if (!ctrlParentPanelPtr) return;
-  const std::string message = Localized("Message60");
+  // Without a PPD minimum an empty password passes, but a typed one needs a digit: name the
+  // minimum the check applies to what was typed.
+  const std::string message = Localized("Billing Password Digits");
   vq::ui::Alert alert;
-  alert.informativeText = ReplacePlaceholder(message, std::to_string(digits_)).value_or(message);
+  alert.informativeText =
+      ReplacePlaceholder(message, std::to_string(std::max(digits_, 1))).value_or(message);
   alert.buttons = {Localized("Alert OK Btn")};
   alert.style = vq::ui::AlertStyle::Warning;
   if (ControlPtr) ControlPtr->toolkit().runAlert(alert);

@@ -43,7 +43,7 @@ class JBAListCtrl : public SharedStoreControl<PopupControl> {
   bool SimulationUIEventHandler() override;
   int GetSummaryText(vq::host::SummaryInfo& summary) override;
   // The administrator lock of the administrator window for a non-administrator.
-  void InitializeConstrains();
+  void InitializeConstraints();
   bool locked() const { return locked_; }
 
  private:
@@ -54,7 +54,7 @@ class JBAListCtrl : public SharedStoreControl<PopupControl> {
 class JBAInfoListCtrl : public PopupControl {
  public:
   int DoSelfUpdate() override;
-  bool ConvertToTickectData(ValueBuffer buffer) override;
+  bool ConvertToTicketData(ValueBuffer buffer) override;
   int GetSummaryText(vq::host::SummaryInfo& summary) override;
   // The selected value (1..3) on screen.
   int ShownValue() const;
@@ -64,9 +64,9 @@ class JBAInfoSetListCtrl : public PopupControl {
  public:
   int Update() override;
   void ResetStatus() override {}
-  bool ConvertToTickectData(ValueBuffer buffer) override;
+  bool ConvertToTicketData(ValueBuffer buffer) override;
   // Disables the fields of the current case in the information window of the account mode.
-  void InitializeConstrains(BasePrintPanel* window, const JBAInfoWndRecords& records);
+  void InitializeConstraints(BasePrintPanel* window, const JBAInfoWndRecords& records);
   // True when the current case disables `control` of that window (it does not apply).
   bool CaseDisables(BasePrintPanel* window, const JBAInfoWndRecords& records,
                     const BaseControl* control) const;
@@ -147,7 +147,7 @@ class JBAWndTextEditCtrl : public TextEditCtrl {
 // The administrator window's fields: remembered for any user, in the shared store.
 using JBAAdminTextEditCtrl = SharedStoreControl<JBAWndTextEditCtrl>;
 
-// The billing password: digits, minimum length from the PPD, "Message60" naming it.
+// The billing password: digits, minimum length from the PPD, named in its own message.
 class JBAWndStrgPasswordCtrl : public JBAWndTextEditCtrl {
  public:
   bool InitializeCtrl(const vq::bundle::Bundle* bundle, ppd_file_t* ppd) override;

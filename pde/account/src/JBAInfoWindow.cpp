@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "JBAPDENT.h"
-#include "pde/UtilityFunction.h"
 
 VQ_PDE_BEGIN
 
@@ -176,8 +175,8 @@ vq::ui::ModalResult JBAInfoWindow::ActivateWindow() {
   SetUIDataToIniData();
   ResetCurrentControlStatus();
   SetCurrentValueToUI();
-  InitializePaneConstrains();
-  ChangeActivedStatus(true);
+  InitializePaneConstraints();
+  ChangeActivatedStatus(true);
   vq::ui::ModalResult result = window()->runModal();
   if (result == vq::ui::ModalResult::Closed || result == vq::ui::ModalResult::Aborted) {
     OnCancel();
@@ -186,14 +185,14 @@ vq::ui::ModalResult JBAInfoWindow::ActivateWindow() {
   return result;
 }
 
-void JBAInfoWindow::InitializePaneConstrains() {
+void JBAInfoWindow::InitializePaneConstraints() {
   JBAPDENT* panel = JBAPanelOf(this);
   if (!panel) return;
   if (records_.admin)
-    if (JBAListCtrl* list = panel->getjbaMngTypeLboxCtrl()) list->InitializeConstrains();
+    if (JBAListCtrl* list = panel->getjbaMngTypeLboxCtrl()) list->InitializeConstraints();
   if (!ops_)
     if (JBAInfoSetListCtrl* cases = panel->getjbaInfoSetListCtrlPtr())
-      cases->InitializeConstrains(this, records_);
+      cases->InitializeConstraints(this, records_);
 }
 
 bool JBAInfoWindow::OnOK() {

@@ -24,7 +24,7 @@ class JBAInfoWindow : public PopupWinInPanel {
   bool OnOK() override;
   int GetSummaryText(vq::host::SummaryInfo& summary) override;
   // The administrator lock, then the case list's per-case disables.
-  void InitializePaneConstrains();
+  void InitializePaneConstraints();
 
   const JBAInfoWndRecords& records() const { return records_; }
   bool isAdminWindow() const { return records_.admin; }

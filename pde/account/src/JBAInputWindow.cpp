@@ -24,7 +24,7 @@ bool JBAInputField<Base>::Wanted() const {
   JBAInfoWindow* info = panel ? panel->CurrentInfoWindow() : nullptr;
   // With the customized prompt the information window stores the emptied entries itself, so the
   // last entries are kept whatever the check box says.
-  return !info || info->getbDisplayPrevious() || panel->checkIsCostomizeUserPromptExist();
+  return !info || info->getbDisplayPrevious() || panel->checkIsCustomizeUserPromptExist();
 }
 
 template <class Base>
@@ -52,7 +52,7 @@ template class JBAInputField<JBAWndStrgPasswordCtrl>;
 
 int JBAWndRadioButtonExt::ForcedState() const {
   JBAPDENT* panel = PanelOf(ctrlParentPanelPtr);
-  if (!panel || !panel->checkIsCostomizeUserPromptExist() || !panel->getjbaInfoSetListCtrlPtr())
+  if (!panel || !panel->checkIsCustomizeUserPromptExist() || !panel->getjbaInfoSetListCtrlPtr())
     return -1;
   const int caseNumber = panel->getInfoSetMode();
   if (caseNumber == 4 || caseNumber == 9) return kind_ == 2 ? 1 : 0;
@@ -272,7 +272,7 @@ void JBAInputWindow::Prepare() {
   ResetCurrentControlStatus();
   InitializePaneCtrlData();
   SetCurrentValueToUI();
-  InitializePaneConstrains();
+  InitializePaneConstraints();
 }
 
 void JBAInputWindow::SimulateWindow() {
@@ -291,19 +291,21 @@ void JBAInputWindow::InitializePaneCtrlData() {
     SetControlDataToDefault();
     return;
   }
-  const bool printSettings = UsesPrintSettingsStore();
   for (auto& control : fCtrlGroupArray) {
     if (!control->accessInfo() || !control->accessInfo()->preferenceKey) continue;
-    const bool loaded = printSettings ? control->GetValueFromPreferenceWithPrinterSettings()
-                                      : control->GetValueFromPreference();
-    if (!loaded) control->SetControlValueToDefault();
+    if (!control->GetValueFromPreferenceWithPrinterSettings()) control->SetControlValueToDefault();
   }
 }
 
 void JBAInputWindow::ApplyCase(int caseNumber) {
   const auto index = static_cast<std::size_t>(caseNumber - 1);
+  const std::string reason =
+      LocalizedString(GetPDEBundleRef(), "Localizable", "Disabled Reason Nothing To Enter");
   for (const ControlID* id : jbaInfoSettingLboxInputWndCnstrnArray[index])
-    if (BaseControl* control = GetPanelControl(id)) control->Disable();
+    if (BaseControl* control = GetPanelControl(id)) {
+      control->Disable();
+      control->AddDisabledReason(this, reason);
+    }
   for (const ControlID* id : jbaInfoSettingLboxHideInputWndCnstrnArray[index])
     if (BaseControl* control = GetPanelControl(id)) control->Hide();
 }
@@ -328,10 +330,10 @@ void JBAInputWindow::SetKeyOrder(bool caseNine) {
   link(JBAInputPasswordTag, accountMasked ? JBAInputAccountIDMaskedTag : JBAInputAccountIDTag);
 }
 
-void JBAInputWindow::InitializePaneConstrains() {
+void JBAInputWindow::InitializePaneConstraints() {
   if (ops_) {
     // Nothing would copy what is typed into the masked domain field into the plain one, or the
-    // other way round, so only the plain one is shown and its text written (see SycnContents).
+    // other way round, so only the plain one is shown and its text written (see SyncContents).
     if (BaseControl* masked = GetPanelControl(&JBAInputDomainMaskedTag)) masked->Hide();
     return;
   }
@@ -347,14 +349,14 @@ void JBAInputWindow::InitializePaneConstrains() {
   }
   JBAPDENT* panel = PanelOf(this);
   int caseNumber = 0;
-  if (panel && panel->checkIsCostomizeUserPromptExist() && panel->getjbaInfoSetListCtrlPtr()) {
+  if (panel && panel->checkIsCustomizeUserPromptExist() && panel->getjbaInfoSetListCtrlPtr()) {
     caseNumber = panel->getInfoSetMode();
     if (caseNumber >= 1 && caseNumber <= 9) ApplyCase(caseNumber);
   }
   SetKeyOrder(caseNumber == 9);
 }
 
-void JBAInputWindow::SycnContents() {
+void JBAInputWindow::SyncContents() {
   auto text = [this](const ControlID& tag) -> vq::ui::TextField* {
     BaseControl* control = GetPanelControl(&tag);
     return control ? dynamic_cast<vq::ui::TextField*>(control->GetControlPtr()) : nullptr;
@@ -391,7 +393,7 @@ void JBAInputWindow::SycnContents() {
 }
 
 bool JBAInputWindow::OnOK() {
-  SycnContents();
+  SyncContents();
   SycValueFromUI();
   for (auto& control : fCtrlGroupArray)
     if (!control->PreInvalidateData() || !control->InvalidateData()) return false;
@@ -414,12 +416,9 @@ bool JBAInputWindow::SetControlDataToDefault() {
 }
 
 bool JBAInputWindow::SetDefaultValueToPreference() {
-  const bool printSettings = UsesPrintSettingsStore();
   for (const ControlID* id : defaults_)
     if (BaseControl* control = GetPanelControl(id))
-      if (!(printSettings ? control->SetValueToPreferenceWithPrinterSettings()
-                          : control->SetValueToPreference()))
-        return false;
+      if (!control->SetValueToPreferenceWithPrinterSettings()) return false;
   return true;
 }
 

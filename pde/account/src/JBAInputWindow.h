@@ -80,9 +80,9 @@ class JBAInputWindow : public PopupWinInPanel {
   int GetSummaryText(vq::host::SummaryInfo&) override { return 0; }
 
   void InitializePaneCtrlData();
-  void InitializePaneConstrains();
+  void InitializePaneConstraints();
   // Copies each shown twin into its hidden twin, so both write what the user typed.
-  void SycnContents();
+  void SyncContents();
   bool SetControlDataToDefault();
   bool SetDefaultValueToPreference();
 

@@ -13,7 +13,7 @@
 #include "PrintTypeControls.h"
 #include "PrintTypeTables.h"
 #include "PrintTypeText.h"
-#include "pde/UtilityFunction.h"
+#include "pde/PPDQueries.h"
 #include "vq/identity.h"
 
 VQ_PDE_BEGIN
@@ -50,7 +50,7 @@ JBAInfoWindow* JBAPDENT::CurrentInfoWindow() const {
 }
 
 bool JBAPDENT::PromptRulesApply() const {
-  return bIsCostomizeUserPromptExist && infoList_ && caseList_;
+  return bIsCustomizeUserPromptExist && infoList_ && caseList_;
 }
 
 int JBAPDENT::InfoListValue() const { return infoList_ ? infoList_->ShownValue() : 0; }
@@ -136,7 +136,7 @@ void JBAPDENT::CreatePanel(vq::ui::Container* view) {
   if (auto l = layout("JBAInputWnd")) {
     auto window =
         std::make_unique<JBAInputWindow>(std::move(l), "Input Window Title String", ControlIDArray,
-                                         jbaInputWndDafaultArray, bIsOPSPDFDriver, pdeType);
+                                         jbaInputWndDefaultArray, bIsOPSPDFDriver, pdeType);
     inputWnd_ = window.get();
     RunTimeAddNewWindow(std::move(window));
   }
@@ -145,12 +145,12 @@ void JBAPDENT::CreatePanel(vq::ui::Container* view) {
 }
 
 int JBAPDENT::InitializeUserPane(const vq::bundle::Bundle* bundle, ppd_file_t* ppd) {
-  bIsCostomizeUserPromptExist = ppd && ppdFindOption(ppd, kSelectIDKey);
-  iCostomizeUserPromptValue = -1;
-  if (bIsCostomizeUserPromptExist) {
+  bIsCustomizeUserPromptExist = ppd && ppdFindOption(ppd, kSelectIDKey);
+  iCustomizeUserPromptValue = -1;
+  if (bIsCustomizeUserPromptExist) {
     const std::string names[] = {jbaSettingStr[0], jbaSettingStr[1], jbaSettingStr[2],
                                  jbaSettingStr[3]};
-    iCostomizeUserPromptValue = GetValueFromPPD(ppd, kSelectIDKey, names);
+    iCustomizeUserPromptValue = GetValueFromPPD(ppd, kSelectIDKey, names);
   }
   return BasePrintPanel::InitializeUserPane(bundle, ppd);
 }
@@ -171,7 +171,7 @@ bool JBAPDENT::OnClickPrintCommand() {
   // Each print decides afresh: a refusal of an earlier attempt never carries over.
   JobStatus = kJobStatusPrint;
   const bool perJob = getbInputWndVisible();
-  if (inputWnd_ && bIsCostomizeUserPromptExist && caseList_ && getInfoSetMode() == 8) {
+  if (inputWnd_ && bIsCustomizeUserPromptExist && caseList_ && getInfoSetMode() == 8) {
     // Case 8 has nothing to ask: the remembered (or empty) entries go as they are.
     inputWnd_->SimulateWindow();
     JobStatus = kJobStatusPrint;
@@ -194,10 +194,7 @@ bool JBAPDENT::GoesToPrinter() {
   return !session || session->GetDestinationType() == vq::host::DestinationType::kPrinter;
 }
 
-int JBAPDENT::StoreRemembered() {
-  return UsesPrintSettingsStore() ? SetValueToPreferenceWithPrinterSettings()
-                                  : SetValueToPreference();
-}
+int JBAPDENT::StoreRemembered() { return SetValueToPreferenceWithPrinterSettings(); }
 
 bool JBAPDENT::WriteTicket() {
   vq::host::PrintSettings* settings = host_ ? host_->printSettings() : nullptr;
@@ -209,7 +206,7 @@ bool JBAPDENT::WriteTicket() {
 
 bool JBAPDENT::shouldPrint() {
   if (!GoesToPrinter()) return true;
-  if (bFirstInitialzePDE) SimulationOpenPDE();
+  if (bFirstInitializePDE) SimulationOpenPDE();
   if (!OnClickPrintCommand()) return false;
   if (topLevelObjs) SetValueFromUIToControl();
   if (StoreRemembered() != 0) return false;

@@ -54,8 +54,8 @@ class JBAPDENT : public AccountPanel {
   JBAInfoListCtrl* getjbaInfoListCtrlPtr() const { return infoList_; }
   JBAInfoSetListCtrl* getjbaInfoSetListCtrlPtr() const { return caseList_; }
   JBADetailSettingBut* getjbaInfoWndPushCtrlPtr() const { return detailButton_; }
-  bool checkIsCostomizeUserPromptExist() const { return bIsCostomizeUserPromptExist; }
-  int getCostomizeUserPromptValue() const { return iCostomizeUserPromptValue; }
+  bool checkIsCustomizeUserPromptExist() const { return bIsCustomizeUserPromptExist; }
+  int getCustomizeUserPromptValue() const { return iCustomizeUserPromptValue; }
   // True when the prompt exists and both of its lists were created: the blanking rules apply.
   bool PromptRulesApply() const;
   // The information list's value (1..3), 0 without it.
@@ -81,8 +81,8 @@ class JBAPDENT : public AccountPanel {
   std::vector<vq::ui::Widget*> ControlIDArray;
   int JobStatus = 0;
   int accountMode_ = 1;
-  bool bIsCostomizeUserPromptExist = false;
-  int iCostomizeUserPromptValue = -1;
+  bool bIsCustomizeUserPromptExist = false;
+  int iCustomizeUserPromptValue = -1;
   bool cdfSupported_ = true;
 
   JBAListCtrl* mngList_ = nullptr;

@@ -282,7 +282,7 @@ const TextEditFilterData jbaWndAcntIDEtxtFltrData{Ranges({{32, 126}, {161, 223}}
 const TextEditFilterData jbaWndStrgIDEtxtFltrDataUTF8{Ranges({{32, 255}}), Ranges({{32, 65535}}),
                                                       "Warning53"};
 const TextEditFilterData jbaWndStrgIDPwEtxtFltrData{Ranges({{48, 57}}), Ranges({{48, 57}}),
-                                                    "Message60"};
+                                                    "Billing Password Digits"};
 const TextEditFilterData jbaInputWndDomainName2EtxtFltrData{Ranges({{32, 126}}),
                                                             Ranges({{32, 126}}), "Warning35"};
 const TextEditFilterData jbaInputWndAcntID2EtxtFltrData{
@@ -399,7 +399,7 @@ const ControlList jbaAuthRdioValidateArray = kAuthValidate;
 const ControlList jbaStrgRdioValidateArray = kStrgValidate;
 const ConstrainArray jbaInfoSettingLboxHideInputWndCnstrnArray = kCaseHide;
 const ConstrainArray jbaInfoSettingLboxInputWndCnstrnArray = kCaseDisable;
-const ControlList jbaInputWndDafaultArray = kDefaults;
+const ControlList jbaInputWndDefaultArray = kDefaults;
 const ConstrainArray jbaUserFrmtCBoxHideArray = kUserFormatHide;
 const ConstrainArray jbaUserFrmtCBoxHideNoDomainArray = kUserFormatNoDomainHide;
 const ConstrainArray jbaAcntFrmtCBoxHideArray = kAccountFormatHide;

@@ -161,7 +161,7 @@ extern const ControlList jbaAuthRdioValidateArray, jbaStrgRdioValidateArray;
 extern const ConstrainArray jbaInfoSettingLboxHideInputWndCnstrnArray;
 extern const ConstrainArray jbaInfoSettingLboxInputWndCnstrnArray;
 // The fields reset and stored together: SetControlDataToDefault, SetDefaultValueToPreference.
-extern const ControlList jbaInputWndDafaultArray;
+extern const ControlList jbaInputWndDefaultArray;
 // The input-window fields a format check box hides while off (index 0) and on (index 1).
 extern const ConstrainArray jbaUserFrmtCBoxHideArray;
 // The same where the box does not name the domain: the plain domain field stays.

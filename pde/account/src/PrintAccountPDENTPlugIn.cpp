@@ -10,7 +10,9 @@
 #include "PrintTypePDENT.h"
 #include "PrintTypeTables.h"
 #include "PrintTypeText.h"
-#include "pde/UtilityFunction.h"
+#include "pde/PPDQueries.h"
+#include "pde/ResourceNames.h"
+#include "pde/SystemAndUser.h"
 #include "vq/config.h"
 
 VQ_PDE_BEGIN

@@ -8,7 +8,10 @@
 #include "PrintTypeTables.h"
 #include "PrintTypeText.h"
 #include "PrintTypeWindows.h"
-#include "pde/UtilityFunction.h"
+#include "pde/HelpBook.h"
+#include "pde/PPDQueries.h"
+#include "pde/ResourceNames.h"
+#include "pde/ResultCodes.h"
 
 VQ_PDE_BEGIN
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "PrintTypeTables.h"
-#include "pde/UtilityFunction.h"
+#include "pde/PPDQueries.h"
 
 VQ_PDE_BEGIN
 

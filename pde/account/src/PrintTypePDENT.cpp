@@ -13,7 +13,9 @@
 #include "PrintTypeTables.h"
 #include "PrintTypeText.h"
 #include "PrintTypeWindows.h"
-#include "pde/UtilityFunction.h"
+#include "pde/PPDQueries.h"
+#include "pde/ResultCodes.h"
+#include "pde/SettingsAndSession.h"
 #include "vq/text.h"
 
 VQ_PDE_BEGIN
@@ -161,14 +163,9 @@ int PrintTypePDENT::InitializeUserPane(const vq::bundle::Bundle* bundle, ppd_fil
 // ---- Remembered values -------------------------------------------------------------------------
 
 void PrintTypePDENT::ReadSharedBlocksFromPreference() {
-  const bool settingsStore = UsesPrintSettingsStore();
+  vq::host::PrintSettings* settings = GetCurrentPMPrintSettings();
   auto read = [&](const char* key) -> std::optional<std::string> {
-    if (settingsStore) {
-      vq::host::PrintSettings* settings = GetCurrentPMPrintSettings();
-      return settings ? settings->GetValue(key) : std::nullopt;
-    }
-    vq::prefs::LegacyPreferences* store = GetLegacyPreferences();
-    return store ? store->CopyValue(key, Domain::CurrentUser) : std::nullopt;
+    return settings ? settings->GetValue(key) : std::nullopt;
   };
 
   if (auto stored = read(kDocumentNameTypeReference)) {
@@ -196,43 +193,27 @@ bool PrintTypePDENT::WriteSharedBlocksToPreference() {
       {kDocumentNameTypeReference, std::to_string(blocks_.documentListType)},
       {kDocumentNameReference, blocks_.documentName},
       {kUserNameReference, blocks_.userName}};
-  if (UsesPrintSettingsStore()) {
-    vq::host::PrintSettings* settings = GetCurrentPMPrintSettings();
-    if (!settings) return true;
-    bool ok = true;
-    for (const auto& [key, value] : values)
-      ok = SetValueToSettingsWithTicketKeyAndLock(value.c_str(), settings, key, false) == kNoErr &&
-           ok;
-    return ok;
-  }
-  vq::prefs::LegacyPreferences* store = GetLegacyPreferences();
-  if (!store) return false;
-  for (const auto& [key, value] : values) store->SetValue(key, value, Domain::CurrentUser);
-  if (!store->Synchronize(Domain::CurrentUser)) {
-    syslog(LOG_ERR, "PrintTypePDE : SetValueToPreference: %s", store->lastError().c_str());
-    return false;
-  }
-  return true;
+  vq::host::PrintSettings* settings = GetCurrentPMPrintSettings();
+  if (!settings) return true;
+  bool ok = true;
+  for (const auto& [key, value] : values)
+    ok =
+        SetValueToSettingsWithTicketKeyAndLock(value.c_str(), settings, key, false) == kNoErr && ok;
+  return ok;
 }
 
 bool PrintTypePDENT::GetValueFromPreference() {
   ReadSharedBlocksFromPreference();
-  return UsesPrintSettingsStore() ? BasePrintPanel::GetValueFromPreferenceWithPrinterSettings()
-                                  : BasePrintPanel::GetValueFromPreference();
+  return BasePrintPanel::GetValueFromPreferenceWithPrinterSettings();
 }
 
 int PrintTypePDENT::SetValueToPreference() {
   bool ok = WriteSharedBlocksToPreference();
-  const bool settingsStore = UsesPrintSettingsStore();
   // Every control's and window's result counts: a value that was not remembered is a failure.
   for (auto& control : fCtrlGroupArray)
-    ok = (settingsStore ? control->SetValueToPreferenceWithPrinterSettings()
-                        : control->SetValueToPreference()) &&
-         ok;
+    ok = control->SetValueToPreferenceWithPrinterSettings() && ok;
   for (PopupWinInPanel* window : fWindowGroupArray)
-    ok = (settingsStore ? window->SetValueToPreferenceWithPrinterSettings()
-                        : window->SetValueToPreference()) == 0 &&
-         ok;
+    ok = window->SetValueToPreferenceWithPrinterSettings() == 0 && ok;
   return ok ? 0 : 1;
 }
 
@@ -279,7 +260,7 @@ bool PrintTypePDENT::OnClickPrintCommand() {
 }
 
 bool PrintTypePDENT::shouldPrint() {
-  if (bFirstInitialzePDE) SimulationOpenPDE();
+  if (bFirstInitializePDE) SimulationOpenPDE();
   if (!OnClickPrintCommand()) return false;
   if (topLevelObjs) SetValueFromUIToControl();
   if (SetValueToPreference() != 0) return false;

@@ -2,16 +2,12 @@
 
 #include <algorithm>
 
-#include "pde/UtilityFunction.h"
 #include "vq/bundle.h"
 #include "vq/text.h"
 
 VQ_PDE_BEGIN
 
 namespace {
-
-// The host version from which remembered values live in the print settings.
-constexpr std::int32_t kPrintSettingsStoreVersion = 0x1070;
 
 bool OneByteInShiftJIS(char16_t unit) {
   if (unit < 0x80) return true;
@@ -52,12 +48,6 @@ std::string PasscodeMask(int width) {
 }
 
 bool ApplicationUsesRomanEncoding() { return vq::bundle::UserLanguage() != "ja"; }
-
-bool UsesPrintSettingsStore() {
-  std::int32_t version = 0;
-  if (Gestalt_ALT(gestaltSystemVersion, version) != 0) return true;
-  return version >= kPrintSettingsStoreVersion;
-}
 
 std::optional<int> ParseDigits(std::string_view text, std::size_t maxDigits) {
   if (text.empty() || text.size() > maxDigits) return std::nullopt;

@@ -1,9 +1,6 @@
 // Text rules of the Print Type panel: the printer's width of a user ID or document name, the "[n]"
-// placeholder of the messages, the passcode mask, resource names taken from the PPD, and where
-// remembered values live on this host.
+// placeholder of the messages, the passcode mask and resource names taken from the PPD.
 #pragma once
-
-#include "pde/UtilityFunction.h"
 
 #include <optional>
 #include <string>
@@ -28,10 +25,6 @@ std::string PasscodeMask(int width);
 // True when the dialog runs with a Western application text encoding (the user's language is not
 // Japanese); the user ID and document name then take ASCII only.
 bool ApplicationUsesRomanEncoding();
-
-// True on hosts whose remembered values live in the print settings (packed version 0x1070 and
-// later), false on hosts that keep them in the legacy preference store.
-bool UsesPrintSettingsStore();
 
 // Parses a whole decimal number of at most `maxDigits` digits; nullopt for anything else.
 std::optional<int> ParseDigits(std::string_view text, std::size_t maxDigits);

@@ -81,9 +81,9 @@ vq::ui::ModalResult PTSetupWindow::ActivateWindow() {
   ReInitializeUserPane();
   SetUIDataToIniData();
   SetCurrentValueToUI();
-  if (!IsActived()) {
-    InitializePaneConstrains();
-    ChangeActivedStatus();
+  if (!IsActivated()) {
+    InitializePaneConstraints();
+    ChangeActivatedStatus();
   }
   vq::ui::ModalResult result = window()->runModal();
   // Escape, the close box and an aborted run take the Cancel path.
@@ -94,7 +94,7 @@ vq::ui::ModalResult PTSetupWindow::ActivateWindow() {
   return result;
 }
 
-void PTSetupWindow::InitializePaneConstrains() {
+void PTSetupWindow::InitializePaneConstraints() {
   if (docList_) docList_->DoControlConstrain();
 }
 

@@ -29,7 +29,7 @@ class PTSetupWindow : public PopupWinInPanel {
   PTSetupWindow(std::unique_ptr<vq::ui::Container> layout, const char* titleKey, int printType);
 
   vq::ui::ModalResult ActivateWindow() override;
-  virtual void InitializePaneConstrains();
+  virtual void InitializePaneConstraints();
   bool OnOK() override;
   void OnCancel() override;
   // Only while the panel's list shows this window's print type.

@@ -7,7 +7,9 @@
 
 #include "FeaturesTables.h"
 #include "pde/CQuickXPPD.h"
-#include "pde/UtilityFunction.h"
+#include "pde/PPDQueries.h"
+#include "pde/ResourceNames.h"
+#include "vq/host/host_services.h"
 
 #ifndef VQ_FEATURES_DATA_DIR
 #define VQ_FEATURES_DATA_DIR "/usr/share/velmora"
@@ -89,10 +91,8 @@ CacheReadResult ReadConstraintCache(ppd_file_t* ppd, XConstraintTable& table,
   }
   std::ifstream in(*path, std::ios::binary);
   if (!in) return CacheReadResult::kUnreadable;
-  std::int32_t version = 0;
-  Gestalt_ALT(gestaltSystemVersion, version);
   const std::string section =
-      std::string(panelName) + ((version & 0xFFF0) == 0x1030 ? "Panther" : "Tiger");
+      std::string(panelName) + vq::host::CurrentHost().Profile().constraintSectionSuffix;
   CQuickXPPD reader(&table, section);
   in >> reader;
   return CacheReadResult::kRead;

@@ -7,8 +7,6 @@
 // driver's data folders; a path that leaves them is refused with a log line.
 #pragma once
 
-#include "pde/UtilityFunction.h"
-
 #include <cups/ppd.h>
 
 #include <filesystem>
@@ -42,8 +40,8 @@ std::optional<std::filesystem::path> ResolveConstraintCacheFile(
 
 enum class CacheReadResult { kNoAttribute, kRead, kRefused, kUnreadable };
 
-// Fills `table` from the cache file the PPD's VQXCDFSetting names, section `panelName` + "Tiger"
-// ("Panther" on the 10.3 host), when the file lies in `folders`.
+// Fills `table` from the cache file the PPD's VQXCDFSetting names, section `panelName` + the host
+// profile's section suffix ("Tiger"), when the file lies in `folders`.
 CacheReadResult ReadConstraintCache(ppd_file_t* ppd, XConstraintTable& table,
                                     std::string_view panelName,
                                     const std::vector<std::filesystem::path>& folders);

@@ -44,9 +44,9 @@ static_assert(std::size(kMailbox) == 12 && std::size(kMailboxRestore) == 20 &&
 const KeywordList KZNCoverSepGroupKeyArray = kCoverSep;
 const KeywordList KZNLayoutGroupKeyArray = kLayout;
 const KeywordList kZNMailboxConstrainArray = kMailbox;
-const KeywordList kZNMailboxConstrainandRestoreDefaultArray = kMailboxRestore;
-const KeywordList kZNSpecialPageConstrainandRestoreDefaultArray = kSpecialPageRestore;
-const KeywordList kZNWatermarkConstrainandRestoreDefaultArray = kWatermarkRestore;
+const KeywordList kZNMailboxConstrainAndRestoreDefaultArray = kMailboxRestore;
+const KeywordList kZNSpecialPageConstrainAndRestoreDefaultArray = kSpecialPageRestore;
+const KeywordList kZNWatermarkConstrainAndRestoreDefaultArray = kWatermarkRestore;
 const KeywordList ppdKeyArrayMediaType = kMediaType;
 const KeywordList kAdvancedFeatureKeys = kAdvanced;
 

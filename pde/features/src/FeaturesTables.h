@@ -27,9 +27,9 @@ extern const KeywordList KZNLayoutGroupKeyArray;
 extern const KeywordList kZNMailboxConstrainArray;
 // Disabled and reset to the default while the print type is mailbox, special pages are set or a
 // watermark is set.
-extern const KeywordList kZNMailboxConstrainandRestoreDefaultArray;
-extern const KeywordList kZNSpecialPageConstrainandRestoreDefaultArray;
-extern const KeywordList kZNWatermarkConstrainandRestoreDefaultArray;
+extern const KeywordList kZNMailboxConstrainAndRestoreDefaultArray;
+extern const KeywordList kZNSpecialPageConstrainAndRestoreDefaultArray;
+extern const KeywordList kZNWatermarkConstrainAndRestoreDefaultArray;
 
 // The options whose marked choice may be tabbed or coated paper.
 extern const KeywordList ppdKeyArrayMediaType;

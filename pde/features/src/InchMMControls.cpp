@@ -290,13 +290,13 @@ void PFInchMMRadioButton::CreateControl(vq::ui::Widget* widget, const RadioIniDa
 
 bool PFInchMMRadioButton::IsOn() const { return button() && button()->state() != 0; }
 
-bool PFInchMMRadioButton::ValidateConstrains() {
+bool PFInchMMRadioButton::ValidateConstraints() {
   return AllAccept(validateArray_, ctrlParentPanelPtr);
 }
 
 bool PFInchMMRadioButton::UIEventHandler() {
   auto* b = button();
-  if (b && !ctrlUIDataBlkPtr.empty() && b->state() != UIInt() && !ValidateConstrains()) {
+  if (b && !ctrlUIDataBlkPtr.empty() && b->state() != UIInt() && !ValidateConstraints()) {
     // Refused: both radios go back to where they were.
     const int previous = UIInt() > 0 ? 1 : 0;
     b->setState(previous);

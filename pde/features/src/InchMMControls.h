@@ -140,7 +140,7 @@ class PFInchMMRadioButton : public RadioButton {
                      vq::prefs::Domain domain, ControlList validateArray);
   bool UIEventHandler() override;
   // True when every control of the validate list accepts its value (showing its message if not).
-  bool ValidateConstrains();
+  bool ValidateConstraints();
   bool IsOn() const;
   // The committed state, which a cancelled switch leaves as it was.
   bool IsStoredOn() const { return ControlInt() != 0; }

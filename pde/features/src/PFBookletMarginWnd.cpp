@@ -5,7 +5,8 @@
 
 #include "FeaturesTables.h"
 #include "PFList.h"
-#include "pde/UtilityFunction.h"
+#include "pde/PPDQueries.h"
+#include "pde/ResourceNames.h"
 
 VQ_PDE_BEGIN
 
@@ -200,7 +201,7 @@ int PFBookletInchesTextEditCtrl::GetSummaryText(vq::host::SummaryInfo& summary) 
 
 // ---- Millimetre stepper -------------------------------------------------------------------------
 
-bool PFBookletMMLittleArrowControl::ConvertToTickectData(ValueBuffer buffer) {
+bool PFBookletMMLittleArrowControl::ConvertToTicketData(ValueBuffer buffer) {
   std::fill(buffer.begin(), buffer.end(), '\0');
   char text[kMMShiftTicketWidth + 1] = {};
   const int written = std::snprintf(text, sizeof text, "%d", 2 * ControlInt());
@@ -211,7 +212,7 @@ bool PFBookletMMLittleArrowControl::ConvertToTickectData(ValueBuffer buffer) {
 }
 
 bool PFBookletMMLittleArrowControl::ConvertToPreferenceString(ValueBuffer buffer) {
-  return PFInchMMLittleArrowControl::ConvertToTickectData(buffer);
+  return PFInchMMLittleArrowControl::ConvertToTicketData(buffer);
 }
 
 bool PFBookletMMLittleArrowControl::GetValueToPreset() {

@@ -81,7 +81,7 @@ class PFBookletInchesTextEditCtrl : public PFInchMMTextEditCtrl {
 // value, and a stored ticket is halved (toward zero) on load. Presets keep the plain value.
 class PFBookletMMLittleArrowControl : public PFInchMMLittleArrowControl {
  public:
-  bool ConvertToTickectData(ValueBuffer buffer) override;
+  bool ConvertToTicketData(ValueBuffer buffer) override;
   bool ConvertToPreferenceString(ValueBuffer buffer) override;
   bool GetValueToPreset() override;
 };

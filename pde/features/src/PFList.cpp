@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "pde/UtilityFunction.h"
+#include "pde/PPDQueries.h"
+#include "pde/SettingsAndSession.h"
 
 VQ_PDE_BEGIN
 
@@ -78,17 +79,43 @@ LockState LockStateFor(BasePrintPanel* panel, std::string_view keyword) {
   FeaturesPanelState* s = StateOf(panel);
   if (!s) return state;
   const bool mailbox = s->getPrintTypeMailbox();
-  if (mailbox && ListHasKeyword(s->getSavetoMailboxConstrainArray(), keyword))
+  if (mailbox && ListHasKeyword(s->getSavetoMailboxConstrainArray(), keyword)) {
     state.disabled = true;
-  if ((mailbox && ListHasKeyword(s->getSavetoMailboxConstrainandRestoreArray(), keyword)) ||
-      (s->getSpecialPage() &&
-       ListHasKeyword(s->getSpecialPageConstrainandRestoreArray(), keyword)) ||
-      (s->getWatermark() && ListHasKeyword(s->getWatermarkConstrainandRestoreArray(), keyword))) {
+    state.reasonKey = "Disabled Reason Mailbox";
+  }
+  const bool mailboxRestores =
+      mailbox && ListHasKeyword(s->getSavetoMailboxConstrainAndRestoreArray(), keyword);
+  const bool specialPages =
+      s->getSpecialPage() && ListHasKeyword(s->getSpecialPageConstrainAndRestoreArray(), keyword);
+  const bool watermark =
+      s->getWatermark() && ListHasKeyword(s->getWatermarkConstrainAndRestoreArray(), keyword);
+  if (mailboxRestores || specialPages || watermark) {
     state.disabled = true;
     state.restore = true;
+    state.reasonKey = mailboxRestores ? "Disabled Reason Mailbox"
+                      : specialPages  ? "Disabled Reason Special Pages"
+                                      : "Disabled Reason Watermark";
   }
   return state;
 }
+
+namespace {
+
+// The sources under which a row keeps the reasons of the greying it does itself, apart from the
+// panel's rules: a lock list, the cover tray, a PPD constraint or the paper.
+const char kLockSource = 'l';
+const char kCoverSource = 'c';
+const char kConflictSource = 'p';
+
+void Explain(BaseControl* control, const void* source, bool disabled, const std::string& reason) {
+  if (!control) return;
+  if (disabled)
+    control->AddDisabledReason(source, reason);
+  else
+    control->DropDisabledReason(source);
+}
+
+}  // namespace
 
 // ---- PPDStaticTextCtrlExt --------------------------------------------------------------------
 
@@ -181,6 +208,11 @@ void PFList::SetRowEnabled(bool enabled) {
   if (titleCtrl_) titleCtrl_->SetRowEnabled(enabled);
 }
 
+void PFList::ExplainRow(const void* source, bool disabled, const std::string& reason) {
+  Explain(this, source, disabled, reason);
+  Explain(titleCtrl_, source, disabled, reason);
+}
+
 bool PFList::IsPaperConflicted(const PaperSelection& paper, const std::string& choice,
                                ppd_file_t* ppd) {
   const std::string keyword = FixPPDKeywordAccordingToType(ppd, kPPDMainKey);
@@ -202,10 +234,15 @@ int PFList::UpdateConflictsPanelControlFromPPD(ppd_file_t* ppd) {
   const PaperSelection paper = PaperSelection::FromSettings(PanelSettings());
   for (std::size_t i = 0; i < ctrlPPDInfoArrayRef.size(); ++i) {
     const int item = static_cast<int>(i);
-    if (list->isItemEnabled(item) && IsPaperConflicted(paper, ctrlPPDInfoArrayRef[i][1], ppd))
+    if (list->isItemEnabled(item) && IsPaperConflicted(paper, ctrlPPDInfoArrayRef[i][1], ppd)) {
       list->setItemEnabled(item, false);  // it stays in the menu
+      list->setItemDisabledReason(item, ReasonText("Disabled Reason Paper", {}));
+    }
   }
-  SetRowEnabled(!Locks().disabled);
+  const LockState locks = Locks();
+  SetRowEnabled(!locks.disabled);
+  ExplainRow(&kLockSource, locks.disabled,
+             locks.reasonKey ? ReasonText(locks.reasonKey, {}) : std::string());
   return 0;
 }
 
@@ -269,14 +306,32 @@ bool PFCoverTypeList::isDisabledAndRestoreDefault() {
 
 int PFCoverTypeList::UpdateConflictsPanelControlFromPPD(ppd_file_t* ppd) {
   PFList::UpdateConflictsPanelControlFromPPD(ppd);
-  if (!isDisabledAndRestoreDefault()) return 0;
+  if (!isDisabledAndRestoreDefault()) {
+    ExplainRow(&kCoverSource, false, {});
+    return 0;
+  }
   if (auto* list = popup(); list && iniDefault_ > 0) {
     const bool moved = list->selectedIndex() != iniDefault_ - 1;
     list->selectIndex(iniDefault_ - 1);
     if (moved && ppd) SetPPD(ppd);
   }
   SetRowEnabled(false);
+  ExplainRow(&kCoverSource, true, CoverReason());
   return 0;
+}
+
+std::string PFCoverTypeList::CoverReason() {
+  // Named after the first cover list that offers the bypass tray: choosing it there frees this row.
+  for (const ControlID* id : bring_) {
+    auto* cover = dynamic_cast<PPDPopupControl*>(FindControl(id));
+    auto* widget = cover ? dynamic_cast<vq::ui::PopUp*>(cover->GetControlPtr()) : nullptr;
+    const int bypass = cover ? cover->GetSFStringArrayIndex(kBypassTrayChoice) : -1;
+    if (!widget || bypass < 0 || bypass >= widget->itemCount()) continue;
+    std::string subject = widget->itemTitle(bypass);
+    if (!cover->titleText().empty()) subject = cover->titleText() + ": " + subject;
+    return ReasonText("Disabled Reason Needs Choice", subject);
+  }
+  return {};
 }
 
 bool PFCoverTypeList::GetValueToPreset() {
@@ -348,19 +403,36 @@ int PFCheckBox::UpdateConflictsPanelControlFromPPD(ppd_file_t* ppd) {
   InitializeValueFromPPD(ppd, table, &ctrlPPDInfoArrayRef, kPPDMainKey.c_str());
   if (ctrlPPDInfoArrayRef.empty()) return 0;
   // The last choice decides, as the rows are read in order.
-  bool enabled = ctrlPPDInfoArrayRef.back()[3] != kConflictTrue;
-  if (enabled && Locks().disabled) enabled = false;
+  const ConflictRow& last = ctrlPPDInfoArrayRef.back();
+  bool enabled = last[3] != kConflictTrue;
+  // What the user can change to free the box: the marked choice that rules it out.
+  const ppd_choice_t* cause =
+      enabled ? nullptr : MarkedConflictingChoice(ppd, table, last[0].c_str(), last[1].c_str());
+  std::string reason;
+  if (enabled) {
+    if (const LockState locks = Locks(); locks.disabled) {
+      enabled = false;
+      if (locks.reasonKey) reason = ReasonText(locks.reasonKey, {});
+    }
+  }
   if (enabled && WidgetState() == 0) {
     // Turning the option on would clash with the paper: offered only while it is already on, so
     // that a box that is on can always be turned off.
     const std::string name = FixPPDKeywordAccordingToType(ppd, kPPDMainKey) + ":True";
     const PaperSelection paper = PaperSelection::FromSettings(PanelSettings());
     if (PaperConflict(ppd, paper, [&](const std::string& option, const std::string& choice) {
-          return isChoiceConflicted(name, option.c_str(), choice.c_str(), ppd);
+          if (!isChoiceConflicted(name, option.c_str(), choice.c_str(), ppd)) return false;
+          cause = ppdFindChoice(ppdFindOption(ppd, option.c_str()), choice.c_str());
+          return true;
         }))
       enabled = false;
   }
+  if (cause) reason = ReasonText("Disabled Reason Choice", ChoiceDisplayName(ppd, *cause));
   ControlPtr->setEnabled(enabled && ctrlConstrainCount <= 0);
+  if (enabled)
+    DropDisabledReason(&kConflictSource);
+  else
+    AddDisabledReason(&kConflictSource, reason);
   return 0;
 }
 

@@ -35,9 +35,9 @@ class FeaturesPanelState {
   virtual bool getSpecialPage() = 0;
   virtual bool getWatermark() = 0;
   virtual KeywordList getSavetoMailboxConstrainArray() = 0;
-  virtual KeywordList getSavetoMailboxConstrainandRestoreArray() = 0;
-  virtual KeywordList getSpecialPageConstrainandRestoreArray() = 0;
-  virtual KeywordList getWatermarkConstrainandRestoreArray() = 0;
+  virtual KeywordList getSavetoMailboxConstrainAndRestoreArray() = 0;
+  virtual KeywordList getSpecialPageConstrainAndRestoreArray() = 0;
+  virtual KeywordList getWatermarkConstrainAndRestoreArray() = 0;
   virtual PopupWinInPanel* getSepWnd() = 0;
   // The switches the setup windows' summaries depend on.
   virtual bool IsSeparatorOff() = 0;
@@ -87,8 +87,9 @@ struct LockFlags {
 
 // The lock-list state of one keyword.
 struct LockState {
-  bool disabled = false;  // a lock list holds the keyword and its condition holds
-  bool restore = false;   // a restore list does: the default is shown and stored
+  bool disabled = false;            // a lock list holds the keyword and its condition holds
+  bool restore = false;             // a restore list does: the default is shown and stored
+  const char* reasonKey = nullptr;  // what the greyed row says about the lock holding it
 };
 LockState LockStateFor(BasePrintPanel* panel, std::string_view keyword);
 
@@ -163,6 +164,9 @@ class PFList : public PFBasePPDPopupListExt {
  protected:
   void SetRowEnabled(bool enabled);
   LockState Locks();
+  // Gives the row's field and title the reason kept under `source` while `disabled`, and takes it
+  // away when not.
+  void ExplainRow(const void* source, bool disabled, const std::string& reason);
 };
 
 // A list with a fixed control ID (the cover and back-cover lists).
@@ -186,6 +190,8 @@ class PFCoverTypeList : public PFList {
   bool isDisabledAndRestoreDefault();
 
  private:
+  // "Available only with Front Cover: Bypass Tray".
+  std::string CoverReason();
   std::span<const ControlID* const> bring_;
 };
 

@@ -1,7 +1,10 @@
 #include "PFSetupWnd.h"
 
 #include "FeaturesTables.h"
-#include "pde/UtilityFunction.h"
+#include "pde/HelpBook.h"
+#include "pde/PPDQueries.h"
+#include "pde/ResourceNames.h"
+#include "pde/ResultCodes.h"
 
 VQ_PDE_BEGIN
 

@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "pde/UtilityFunction.h"
+#include "pde/SettingsAndSession.h"
+#include "pde/StringHelpers.h"
 #include "pde/controls/BasePrintPanel.h"
 #include "pde/controls/TextFilters.h"
 

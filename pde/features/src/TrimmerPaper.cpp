@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "pde/UtilityFunction.h"
+#include "pde/PPDQueries.h"
 
 VQ_PDE_BEGIN
 

@@ -27,9 +27,16 @@ class Base : public Interface {
   ~Base() override { toolkit_.forget(this); }
   Toolkit& toolkit() const override { return toolkit_; }
   bool isEnabled() const override { return enabled_; }
-  void setEnabled(bool enabled) override { enabled_ = enabled; }
+  void setEnabled(bool enabled) override {
+    enabled_ = enabled;
+    if (enabled) reason_.clear();
+  }
   bool isHidden() const override { return hidden_; }
   void setHidden(bool hidden) override { hidden_ = hidden; }
+  std::string disabledReason() const override { return reason_; }
+  void setDisabledReason(const std::string& reason) override { reason_ = reason; }
+  std::string toolTip() const override { return toolTip_; }
+  void setToolTip(const std::string& text) override { toolTip_ = text; }
   // Inside an arranged container the frame follows from the arrangement, worked out on demand.
   Rect frame() const override {
     if (parent_ && parent_->isArranged()) parent_->layOutTree();
@@ -66,6 +73,8 @@ class Base : public Interface {
  private:
   bool enabled_ = true;
   bool hidden_ = false;
+  std::string reason_;
+  std::string toolTip_;
   Rect frame_;
   Size requested_;
   MemParent* parent_ = nullptr;
@@ -83,7 +92,7 @@ class MemPopUp : public Base<PopUp> {
     selected_ = -1;
   }
   void addItem(const std::string& title, const std::string& object) override {
-    items_.push_back({title, object, true});
+    items_.push_back({title, object, true, {}});
     if (selected_ < 0) selected_ = 0;
   }
   int itemCount() const override { return static_cast<int>(items_.size()); }
@@ -93,7 +102,15 @@ class MemPopUp : public Base<PopUp> {
   }
   bool isItemEnabled(int i) const override { return valid(i) && items_[i].enabled; }
   void setItemEnabled(int i, bool enabled) override {
-    if (valid(i)) items_[i].enabled = enabled;
+    if (!valid(i)) return;
+    items_[i].enabled = enabled;
+    if (enabled) items_[i].reason.clear();
+  }
+  std::string itemDisabledReason(int i) const override {
+    return valid(i) ? items_[i].reason : std::string();
+  }
+  void setItemDisabledReason(int i, const std::string& reason) override {
+    if (valid(i)) items_[i].reason = reason;
   }
   void setAutoenablesItems(bool on) override { autoenables_ = on; }
   bool autoenablesItems() const override { return autoenables_; }
@@ -104,6 +121,7 @@ class MemPopUp : public Base<PopUp> {
   struct Item {
     std::string title, object;
     bool enabled;
+    std::string reason;
   };
   bool valid(int i) const { return i >= 0 && i < itemCount(); }
   std::vector<Item> items_;

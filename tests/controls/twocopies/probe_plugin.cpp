@@ -2,7 +2,7 @@
 // namespace, so that a test can load both copies into one process.
 #include <typeinfo>
 
-#include "pde/UtilityFunction.h"
+#include "pde/SystemAndUser.h"
 #include "pde/controls/BasePrintPanel.h"
 #include "pde/controls/ChoiceControls.h"
 #include "vq/host/panel.h"

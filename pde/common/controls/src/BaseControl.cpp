@@ -6,7 +6,8 @@
 #include <array>
 #include <cstring>
 
-#include "pde/UtilityFunction.h"
+#include "pde/SettingsAndSession.h"
+#include "pde/SystemAndUser.h"
 #include "pde/controls/BasePrintPanel.h"
 #include "secblobenc/secblobenc.h"
 #include "vq/text.h"
@@ -15,20 +16,10 @@ VQ_PDE_BEGIN
 
 namespace {
 
-// The legacy store is used only up to this host version; later hosts keep remembered values in
-// the print settings.
-constexpr std::int32_t kLastLegacyPreferenceVersion = 0x106F;
-
 // Room for the storage ciphertext of the longest value (255 bytes give 256 bytes of ciphertext)
 // and for its Base64 text, so that no value ever loses the tail of its encrypted form.
 constexpr std::size_t kCipherCapacity = 16 * (kTextBlockSize / 16 + 1);
 constexpr std::size_t kCipherTextCapacity = 4 * ((kCipherCapacity + 2) / 3) + 1;
-
-std::int32_t HostVersion() {
-  std::int32_t version = 0;
-  if (Gestalt_ALT(gestaltSystemVersion, version) != 0) return 0;
-  return version;
-}
 
 std::string BufferText(const std::array<char, kTextBlockSize>& buffer) {
   return std::string(buffer.data(), strnlen(buffer.data(), buffer.size()));
@@ -130,9 +121,9 @@ void BaseControl::SetControlPtr(vq::ui::Widget* widget) { ControlPtr = widget; }
 vq::ui::Widget* BaseControl::GetControlPtr() { return ControlPtr; }
 int BaseControl::Open() { return 0; }
 int BaseControl::Close() { return 0; }
-void BaseControl::SetParenetPanel(BasePrintPanel* panel) { ctrlParentPanelPtr = panel; }
+void BaseControl::SetParentPanel(BasePrintPanel* panel) { ctrlParentPanelPtr = panel; }
 
-void BaseControl::setTargetandAction() {
+void BaseControl::setTargetAndAction() {
   if (!ControlPtr) return;
   ControlPtr->setAction([this](vq::ui::Widget& sender) { RequestControlAction(&sender); });
   actionInstalled_ = true;
@@ -189,7 +180,7 @@ bool BaseControl::SetControlValueToDefault() {
 
 bool BaseControl::ConvertToPreferenceString(ValueBuffer) { return true; }
 bool BaseControl::ConvertFromPreferenceString(const char*) { return true; }
-bool BaseControl::ConvertToTickectData(ValueBuffer) { return true; }
+bool BaseControl::ConvertToTicketData(ValueBuffer) { return true; }
 
 const char* BaseControl::TicketKey() const {
   return ctrlDataAccessInfoPtr ? ctrlDataAccessInfoPtr->ticketKey : nullptr;
@@ -228,46 +219,14 @@ bool BaseControl::ApplyPreferenceText(const std::string& stored, const char*) {
   return ConvertFromPreferenceString(value.c_str());
 }
 
+// A plain control's remembered value lives in the print settings
+// (SetValueToPreferenceWithPrinterSettings); the preference files hold only what the shared-store
+// controls write, so here there is nothing to store and nothing to read.
 bool BaseControl::SetValueToPreference() {
-  const char* prefKey = PreferenceKey();
-  if (!prefKey) return true;
-  if (ctrlDataBlkPtr.empty()) return false;
-  if (userNameinPreference == vq::prefs::Domain::AnyUser && !IsUserAdmin()) return true;
-  std::string value;
-  if (!PreferenceText(value, "##Plugin debug## SetValueToTicketWithEnc encode fail: %d "))
-    return false;
-  std::string key;
-  const std::string printer =
-      ctrlParentPanelPtr ? ctrlParentPanelPtr->GetCurrentPrinterString() : std::string();
-  if (!CreateKeyWithCurrentPrinter(prefKey, printer.c_str(), &key)) return false;
-  if (HostVersion() > kLastLegacyPreferenceVersion) return true;
-  vq::prefs::LegacyPreferences* store =
-      ctrlParentPanelPtr ? ctrlParentPanelPtr->GetLegacyPreferences() : nullptr;
-  if (!store) return false;
-  store->SetValue(key, value, userNameinPreference);
-  if (!store->Synchronize(userNameinPreference)) {
-    syslog(LOG_ERR, "##Plugin debug## SetValueToPreference: %s", store->lastError().c_str());
-    return false;
-  }
-  return true;
+  return PreferenceKey() == nullptr || !ctrlDataBlkPtr.empty();
 }
 
-bool BaseControl::GetValueFromPreference() {
-  const char* prefKey = PreferenceKey();
-  if (!prefKey) return true;
-  if (ctrlDataBlkPtr.empty()) return false;
-  std::string key;
-  const std::string printer =
-      ctrlParentPanelPtr ? ctrlParentPanelPtr->GetCurrentPrinterString() : std::string();
-  if (!CreateKeyWithCurrentPrinter(prefKey, printer.c_str(), &key)) return false;
-  if (HostVersion() > kLastLegacyPreferenceVersion) return false;
-  vq::prefs::LegacyPreferences* store =
-      ctrlParentPanelPtr ? ctrlParentPanelPtr->GetLegacyPreferences() : nullptr;
-  if (!store) return false;
-  auto stored = store->CopyValue(key, userNameinPreference);
-  if (!stored) return false;
-  return ApplyPreferenceText(*stored, nullptr);
-}
+bool BaseControl::GetValueFromPreference() { return PreferenceKey() == nullptr; }
 
 bool BaseControl::SetValueToPreferenceWithPrinterSettings() {
   const char* prefKey = PreferenceKey();
@@ -305,7 +264,7 @@ bool BaseControl::SetValueToTicketWithEnc(vq::host::PrintSettings* settings, boo
   const char* key = TicketKey();
   if (!key) return false;
   std::array<char, kTextBlockSize> buffer{};
-  if (!ConvertToTickectData(buffer)) return false;
+  if (!ConvertToTicketData(buffer)) return false;
   std::string text = BufferText(buffer);
   std::string value;
   // An empty value stays empty: an encryption of nothing would read as a password.
@@ -324,7 +283,7 @@ bool BaseControl::SetValueToTicket(vq::host::PrintSettings* settings, bool lock)
   const char* key = TicketKey();
   if (!key) return false;
   std::array<char, kTextBlockSize> buffer{};
-  if (!ConvertToTickectData(buffer)) return false;
+  if (!ConvertToTicketData(buffer)) return false;
   std::string value = EncodeTicketText(BufferText(buffer));
   if (IsOutputNullToTicket()) value.clear();
   return SetValueToSettingsWithTicketKeyAndLock(value.c_str(), settings, key, lock) == 0;
@@ -351,42 +310,50 @@ BaseControl* BaseControl::FindControl(const ControlID* id) const {
   return ctrlParentPanelPtr && id ? ctrlParentPanelPtr->GetPanelControl(id) : nullptr;
 }
 
-void BaseControl::HideControlConstrains(ControlList list) {
+void BaseControl::HideControlConstraints(ControlList list) {
   for (const ControlID* id : list)
     if (BaseControl* c = FindControl(id)) c->Hide();
 }
-void BaseControl::EnableControlConstrains(ControlList list) {
+void BaseControl::EnableControlConstraints(ControlList list) {
   for (const ControlID* id : list)
-    if (BaseControl* c = FindControl(id)) c->Enable();
+    if (BaseControl* c = FindControl(id)) {
+      c->Enable();
+      c->DropDisabledReason(this);
+    }
 }
-void BaseControl::ShowControlConstrains(ControlList list) {
+void BaseControl::ShowControlConstraints(ControlList list) {
   for (const ControlID* id : list)
     if (BaseControl* c = FindControl(id)) c->Show();
 }
-void BaseControl::DisableControlConstrains(ControlList list) {
+void BaseControl::DisableControlConstraints(ControlList list) {
+  if (list.empty()) return;
+  const std::string reason = DisablingReason();
   for (const ControlID* id : list)
-    if (BaseControl* c = FindControl(id)) c->Disable();
+    if (BaseControl* c = FindControl(id)) {
+      c->Disable();
+      c->AddDisabledReason(this, reason);
+    }
 }
 
-void BaseControl::HideControlConstrains() {
+void BaseControl::HideControlConstraints() {
   int n = GetCurrentControlArrayNumber();
   if (n >= 0 && ctrlConstrainControlArray)
-    HideControlConstrains(ListAt(ctrlConstrainControlArray->hide, n));
+    HideControlConstraints(ListAt(ctrlConstrainControlArray->hide, n));
 }
-void BaseControl::ShowControlConstrains() {
+void BaseControl::ShowControlConstraints() {
   int n = GetCurrentControlArrayNumber();
   if (n >= 0 && ctrlConstrainControlArray)
-    ShowControlConstrains(ListAt(ctrlConstrainControlArray->hide, n));
+    ShowControlConstraints(ListAt(ctrlConstrainControlArray->hide, n));
 }
-void BaseControl::DisableControlConstrains() {
+void BaseControl::DisableControlConstraints() {
   int n = GetCurrentControlArrayNumber();
   if (n >= 0 && ctrlConstrainControlArray)
-    DisableControlConstrains(ListAt(ctrlConstrainControlArray->disable, n));
+    DisableControlConstraints(ListAt(ctrlConstrainControlArray->disable, n));
 }
-void BaseControl::EnableControlConstrains() {
+void BaseControl::EnableControlConstraints() {
   int n = GetCurrentControlArrayNumber();
   if (n >= 0 && ctrlConstrainControlArray)
-    EnableControlConstrains(ListAt(ctrlConstrainControlArray->disable, n));
+    EnableControlConstraints(ListAt(ctrlConstrainControlArray->disable, n));
 }
 
 int BaseControl::DoControlUpdateConstrain() {
@@ -400,6 +367,7 @@ int BaseControl::DoControlUpdateConstrain() {
 void BaseControl::ResetStatus() {
   ctrlConstrainCount = 0;
   ctrlHideCount = 0;
+  ForgetDisabledReasons();
   if (ControlPtr) {
     ControlPtr->setEnabled(true);
     ControlPtr->setHidden(false);
@@ -450,6 +418,44 @@ void BaseControl::Enable() {
 void BaseControl::Disable() {
   int before = ctrlConstrainCount++;
   if (before >= 0 && ControlPtr && ControlPtr->isEnabled()) ControlPtr->setEnabled(false);
+}
+
+void BaseControl::AddDisabledReason(const void* source, std::string reason) {
+  // A source states its reason again on every re-check: the newest wording replaces the old.
+  std::erase_if(disabledReasons_, [source](const auto& entry) { return entry.first == source; });
+  if (!reason.empty()) disabledReasons_.emplace_back(source, std::move(reason));
+  ShowDisabledReasons();
+}
+
+void BaseControl::DropDisabledReason(const void* source) { AddDisabledReason(source, {}); }
+
+void BaseControl::ShowDisabledReasons() {
+  if (!ControlPtr) return;
+  // A usable widget explains nothing, and reasons left by unbalanced rules must not come back
+  // with the next cause.
+  if (ControlPtr->isEnabled()) {
+    disabledReasons_.clear();
+    ControlPtr->setDisabledReason({});
+    return;
+  }
+  std::string text;
+  for (const auto& [source, reason] : disabledReasons_) {
+    if (text.find(reason) != std::string::npos) continue;
+    if (!text.empty()) text += '\n';
+    text += reason;
+  }
+  ControlPtr->setDisabledReason(text);
+}
+
+std::string BaseControl::DisablingReason() { return {}; }
+
+std::string BaseControl::ReasonText(const char* key, const std::string& subject) const {
+  const vq::bundle::Bundle* bundle =
+      ctrlParentPanelPtr ? ctrlParentPanelPtr->GetPDEBundleRef() : nullptr;
+  std::string text = LocalizedString(bundle, "Localizable", key);
+  if (text == vq::bundle::kNoTranslation) return {};
+  if (auto at = text.find("%@"); at != std::string::npos) text.replace(at, 2, subject);
+  return text;
 }
 
 void BaseControl::Show() {

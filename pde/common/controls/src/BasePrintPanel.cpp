@@ -3,7 +3,10 @@
 #include <grp.h>
 #include <syslog.h>
 
-#include "pde/UtilityFunction.h"
+#include "pde/PPDQueries.h"
+#include "pde/ResourceNames.h"
+#include "pde/SettingsAndSession.h"
+#include "pde/SystemAndUser.h"
 #include "pde/controls/ChoiceControls.h"
 #include "vq/config.h"
 #include "vq/identity.h"
@@ -71,21 +74,21 @@ bool BasePrintPanel::loadNibNamed(const std::string& name, const vq::bundle::Bun
 
 int BasePrintPanel::RunTimeAddNewControl(std::unique_ptr<BaseControl> control) {
   if (!control || !control->GetControlPtr()) return _control_num_item;  // released here
-  control->SetParenetPanel(this);
+  control->SetParentPanel(this);
   fCtrlGroupArray.push_back(std::move(control));
   return _control_num_item++;
 }
 
 int BasePrintPanel::RunTimeAddNewInstallableControl(BaseControl* control) {
   if (!control) return _installableControl_num_item;
-  control->SetParenetPanel(this);
+  control->SetParentPanel(this);
   fCtrlInstallableGroupArray.push_back(control);
   return _installableControl_num_item++;
 }
 
 int BasePrintPanel::RunTimeAddNewWindow(PopupWinInPanel* window) {
   if (!window) return _parentPane_num_item;
-  window->SetParenetPane(this);
+  window->SetParentPane(this);
   fWindowGroupArray.push_back(window);
   return _parentPane_num_item++;
 }
@@ -111,7 +114,7 @@ int BasePrintPanel::InitializeUserPane(const vq::bundle::Bundle* bundle, ppd_fil
   pdeBundleRef = bundle;
   InitializeUserPaneControl(bundle, ppd);
   SetControlEventHandler();
-  InitilaizeChildWindow(bundle, ppd);
+  InitializeChildWindow(bundle, ppd);
   ConstrainPanelControlFromPPD(ppd);
   return 0;
 }
@@ -121,10 +124,10 @@ void BasePrintPanel::InitializeUserPaneControl(const vq::bundle::Bundle* bundle,
 }
 
 void BasePrintPanel::SetControlEventHandler() {
-  for (auto& control : fCtrlGroupArray) control->setTargetandAction();
+  for (auto& control : fCtrlGroupArray) control->setTargetAndAction();
 }
 
-void BasePrintPanel::InitilaizeChildWindow(const vq::bundle::Bundle* bundle, ppd_file_t* ppd) {
+void BasePrintPanel::InitializeChildWindow(const vq::bundle::Bundle* bundle, ppd_file_t* ppd) {
   for (PopupWinInPanel* window : fWindowGroupArray)
     if (window->InitializeUserPane(bundle, ppd) != 0) break;
 }
@@ -333,7 +336,7 @@ void BasePrintPanel::willShow() {}
 bool BasePrintPanel::shouldHide() { return true; }
 
 void BasePrintPanel::SetPanelControlPtr(vq::ui::Container* view) { windowRef = view; }
-void BasePrintPanel::SetParenetPane(BasePrintPanel* parent) { pParentPane = parent; }
+void BasePrintPanel::SetParentPane(BasePrintPanel* parent) { pParentPane = parent; }
 BasePrintPanel* BasePrintPanel::GetParentWnd() { return pParentPane; }
 vq::host::PrintSession* BasePrintPanel::GetCurrentPrintSession() { return currentPrintSession; }
 void BasePrintPanel::SetCurrentPrintSession(vq::host::PrintSession* session) {
@@ -362,7 +365,7 @@ std::shared_ptr<PreferenceDictionary> BasePrintPanel::getPreferenceDictionaryAny
   return preferenceDictionaryAnyUserRef;
 }
 BasePrintPanel* BasePrintPanel::GetErrMsgPanel() { return nullptr; }
-const std::vector<std::string>* BasePrintPanel::GetPrinterSupporttedListRef() { return nullptr; }
+const std::vector<std::string>* BasePrintPanel::GetPrinterSupportedListRef() { return nullptr; }
 
 vq::ui::Toolkit* BasePrintPanel::GetToolkit() {
   if (m_pPDECallbackObj) return &m_pPDECallbackObj->toolkit();
@@ -411,7 +414,7 @@ PopupWinInPanel::PopupWinInPanel(vq::ui::Window* window, const char* titleKey)
     : windowPtr_(window) {
   CreatePanel(window);
   winTitleTextRef = titleKey;
-  isActived = false;
+  isActivated = false;
 }
 
 PopupWinInPanel::PopupWinInPanel(std::unique_ptr<vq::ui::Container> layout, const char* titleKey)
@@ -482,9 +485,9 @@ void PopupWinInPanel::setPreferDictionary(std::shared_ptr<PreferenceDictionary> 
   for (PopupWinInPanel* window : fWindowGroupArray) window->setPreferDictionary(user, anyUser);
 }
 
-bool PopupWinInPanel::IsActived() { return isActived; }
-void PopupWinInPanel::ChangeActivedStatus() { isActived = true; }
-void PopupWinInPanel::ChangeActivedStatus(bool active) { isActived = active; }
+bool PopupWinInPanel::IsActivated() { return isActivated; }
+void PopupWinInPanel::ChangeActivatedStatus() { isActivated = true; }
+void PopupWinInPanel::ChangeActivatedStatus(bool active) { isActivated = active; }
 
 const std::string& PopupWinInPanel::GetCurrentPrinterString() {
   return pParentPane ? pParentPane->GetCurrentPrinterString()

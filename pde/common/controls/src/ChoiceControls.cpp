@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "pde/UtilityFunction.h"
 #include "pde/controls/BasePrintPanel.h"
 
 VQ_PDE_BEGIN
@@ -109,7 +108,7 @@ bool PopupControl::GetValueToPreset() {
   return true;
 }
 
-bool PopupControl::ConvertToTickectData(ValueBuffer buffer) {
+bool PopupControl::ConvertToTicketData(ValueBuffer buffer) {
   return WriteInt(buffer, ControlInt());
 }
 bool PopupControl::ConvertToPreferenceString(ValueBuffer buffer) {
@@ -141,8 +140,8 @@ int PopupControl::DoControlHideConstrain() {
   int newIndex = list->selectedIndex();
   int oldValue = UIInt();
   if (oldValue - 1 == newIndex) return 0;
-  HideControlConstrains(ListAt(ctrlConstrainControlArray->hide, newIndex));
-  if (oldValue > 0) ShowControlConstrains(ListAt(ctrlConstrainControlArray->hide, oldValue - 1));
+  HideControlConstraints(ListAt(ctrlConstrainControlArray->hide, newIndex));
+  if (oldValue > 0) ShowControlConstraints(ListAt(ctrlConstrainControlArray->hide, oldValue - 1));
   return 0;
 }
 
@@ -153,10 +152,10 @@ int PopupControl::DoControlConstrain() {
   int oldValue = UIInt();
   if (oldValue - 1 == newIndex) return 0;
   if (ctrlConstrainControlArray && oldValue > 0)
-    EnableControlConstrains(ListAt(ctrlConstrainControlArray->disable, oldValue - 1));
+    EnableControlConstraints(ListAt(ctrlConstrainControlArray->disable, oldValue - 1));
   SetUIInt(newIndex + 1);
   if (ctrlConstrainControlArray)
-    DisableControlConstrains(ListAt(ctrlConstrainControlArray->disable, newIndex));
+    DisableControlConstraints(ListAt(ctrlConstrainControlArray->disable, newIndex));
   return 0;
 }
 
@@ -170,6 +169,20 @@ int PopupControl::GetIniDataSize() { return listctrlIniDataPtr ? sizeof iniUIVal
 void PopupControl::RequestPopupList(vq::ui::Widget*) {
   UIEventHandler();
   GetValueFromUI();
+}
+
+std::string PopupControl::DisablingReason() { return ChoiceReason({}); }
+
+std::string PopupControl::ChoiceReason(const std::string& title) {
+  auto* list = popup();
+  const int selected = list ? list->selectedIndex() : -1;
+  if (selected < 0) return {};
+  std::string subject = list->itemTitle(selected);
+  if (subject.empty()) return {};
+  std::string name = title;
+  if (!name.empty() && name.back() == ':') name.pop_back();
+  if (!name.empty()) subject = name + ": " + subject;
+  return ReasonText("Disabled Reason Choice", subject);
 }
 
 int PopupControl::DoBaseControlUpdateConstrain() { return BaseControl::DoControlUpdateConstrain(); }
@@ -254,7 +267,7 @@ bool CheckBox::GetValueToPreset() {
   return true;
 }
 
-bool CheckBox::ConvertToTickectData(ValueBuffer buffer) { return WriteInt(buffer, ControlInt()); }
+bool CheckBox::ConvertToTicketData(ValueBuffer buffer) { return WriteInt(buffer, ControlInt()); }
 bool CheckBox::ConvertToPreferenceString(ValueBuffer buffer) {
   return WriteInt(buffer, ControlInt());
 }
@@ -277,8 +290,8 @@ int CheckBox::DoControlHideConstrain() {
   if (!button() || !ctrlConstrainControlArray || ctrlUIDataBlkPtr.empty()) return 0;
   int now = WidgetState(), old = UIInt();
   if (now == old) return 0;
-  HideControlConstrains(ListAt(ctrlConstrainControlArray->hide, now));
-  if (old >= 0) ShowControlConstrains(ListAt(ctrlConstrainControlArray->hide, old));
+  HideControlConstraints(ListAt(ctrlConstrainControlArray->hide, now));
+  if (old >= 0) ShowControlConstraints(ListAt(ctrlConstrainControlArray->hide, old));
   return 0;
 }
 
@@ -286,9 +299,20 @@ int CheckBox::DoControlConstrain() {
   if (!button() || !ctrlConstrainControlArray || ctrlUIDataBlkPtr.empty()) return 0;
   int now = WidgetState(), old = UIInt();
   if (now == old) return 0;
-  DisableControlConstrains(ListAt(ctrlConstrainControlArray->disable, now));
-  if (old >= 0) EnableControlConstrains(ListAt(ctrlConstrainControlArray->disable, old));
+  DisableControlConstraints(ListAt(ctrlConstrainControlArray->disable, now));
+  if (old >= 0) EnableControlConstraints(ListAt(ctrlConstrainControlArray->disable, old));
   return 0;
+}
+
+std::string CheckBox::DisablingReason() {
+  auto* b = button();
+  if (!b) return {};
+  std::string title = b->title();
+  if (!title.empty() && title.back() == ':') title.pop_back();
+  if (title.empty()) return {};
+  if (WidgetState() == 1) return ReasonText("Disabled Reason Choice", title);
+  const bool radio = b->kind() == vq::ui::Kind::Radio;
+  return ReasonText(radio ? "Disabled Reason Radio Off" : "Disabled Reason Switch Off", title);
 }
 
 bool CheckBox::SimulationUIEventHandler() {
@@ -366,12 +390,10 @@ int RadioButton::Update() {
   if (RadioGrpPtr && RadioGrpPtr->GetcurRadio() == GetRadioIndex()) return 0;
   auto* b = button();
   if (!b) return 0;
-  std::int32_t version = 0;
-  Gestalt_ALT(gestaltSystemVersion, version);
-  if (version >= 0x1080 || b->state() != 0) {
-    b->setState(0);
-    SimulationUIEventHandler();
-  }
+  // Clearing reports the change even for a button that was already clear, so that the panel
+  // always settles the group's dependants.
+  b->setState(0);
+  SimulationUIEventHandler();
   return 0;
 }
 

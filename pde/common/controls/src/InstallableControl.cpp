@@ -18,7 +18,7 @@ int InstallableControl::ConstrainPanelControlFromPPD(ppd_file_t* ppd) {
   for (const InstallableConstrain& pair : pairs_) {
     if (!pair.choicePrefix) break;
     if (std::strncmp(marked->choice, pair.choicePrefix, std::strlen(pair.choicePrefix)) == 0) {
-      DisableControlConstrains(pair.controls);
+      DisableControlConstraints(pair.controls);
       return kConstrained;
     }
   }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "pde/UtilityFunction.h"
+#include "pde/PPDQueries.h"
 #include "pde/controls/BasePrintPanel.h"
 #include "vq/text.h"
 
@@ -87,10 +87,23 @@ int PPDPopupControl::UpdateConflictsPanelControlFromPPD(ppd_file_t* ppd) {
   if (!RefillRows(ppd)) return 0;
   auto* list = popup();
   if (!list) return 0;
-  for (std::size_t i = 0; i < ctrlPPDInfoArrayRef.size(); ++i)
-    list->setItemEnabled(static_cast<int>(i), ctrlPPDInfoArrayRef[i][3] != kConflictTrue);
+  XConstraintTable* table = ctrlParentPanelPtr->Getxppd();
+  for (std::size_t i = 0; i < ctrlPPDInfoArrayRef.size(); ++i) {
+    const ConflictRow& row = ctrlPPDInfoArrayRef[i];
+    const bool conflicted = row[3] == kConflictTrue;
+    list->setItemEnabled(static_cast<int>(i), !conflicted);
+    // A greyed item names the marked choice that rules it out.
+    if (!conflicted) continue;
+    const ppd_choice_t* cause = MarkedConflictingChoice(ppd, table, row[0].c_str(), row[1].c_str());
+    list->setItemDisabledReason(
+        static_cast<int>(i),
+        cause ? ReasonText("Disabled Reason Choice", ChoiceDisplayName(ppd, *cause))
+              : std::string());
+  }
   return 0;
 }
+
+std::string PPDPopupControl::DisablingReason() { return ChoiceReason(titleTextRef); }
 
 bool PPDPopupControl::UIEventHandler() {
   ppd_file_t* ppd = ctrlParentPanelPtr ? ctrlParentPanelPtr->GetCurrentPPD() : nullptr;

@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "pde/UtilityFunction.h"
+#include "pde/NumberHelpers.h"
+#include "pde/PPDQueries.h"
+#include "pde/StringHelpers.h"
 #include "pde/controls/BasePrintPanel.h"
 #include "pde/controls/PDEChoice.h"
 #include "pde/controls/TextFilters.h"
@@ -129,7 +131,7 @@ bool TextEditCtrl::SetControlValueToDefault() {
   return true;
 }
 
-bool TextEditCtrl::ConvertToTickectData(ValueBuffer buffer) {
+bool TextEditCtrl::ConvertToTicketData(ValueBuffer buffer) {
   CopyUtf8(ControlText(), buffer);
   return true;
 }
@@ -335,14 +337,14 @@ bool LittleArray::SetValueToTicket(vq::host::PrintSettings* settings, bool lock)
   return BaseControl::SetValueToTicket(settings, lock);
 }
 
-bool LittleArray::ConvertToTickectData(ValueBuffer buffer) {
+bool LittleArray::ConvertToTicketData(ValueBuffer buffer) {
   std::fill(buffer.begin(), buffer.end(), '\0');
   std::snprintf(buffer.data(), buffer.size(), "%d", ControlInt());
   return true;
 }
 
 bool LittleArray::ConvertToPreferenceString(ValueBuffer buffer) {
-  return ConvertToTickectData(buffer);
+  return ConvertToTicketData(buffer);
 }
 
 bool LittleArray::ConvertFromPreferenceString(const char* text) {
@@ -556,6 +558,18 @@ int KPPDTEXTEDITCONTROLEXT::UpdateConflictsPanelControlFromPPD(ppd_file_t* ppd) 
     if (row[3] == kConflictFalse) ControlPtr->setEnabled(true);
     if (row[3] == kConflictTrue) ControlPtr->setEnabled(false);
   }
+  // The last row decides, so its marked constraint is the one to name.
+  static const char conflictSource = 0;
+  const ConflictRow* last = ctrlPPDInfoArrayRef.empty() ? nullptr : &ctrlPPDInfoArrayRef.back();
+  const ppd_choice_t* cause =
+      last && (*last)[3] == kConflictTrue
+          ? MarkedConflictingChoice(ppd, table, (*last)[0].c_str(), (*last)[1].c_str())
+          : nullptr;
+  if (cause)
+    AddDisabledReason(&conflictSource,
+                      ReasonText("Disabled Reason Choice", ChoiceDisplayName(ppd, *cause)));
+  else
+    DropDisabledReason(&conflictSource);
   return 0;
 }
 
@@ -569,6 +583,7 @@ bool KPPDTEXTEDITCONTROLEXT::SetControlValueToDefault() {
 void KPPDTEXTEDITCONTROLEXT::ResetStatus() {
   ctrlConstrainCount = 0;
   ctrlHideCount = 0;
+  ForgetDisabledReasons();
   if (ControlPtr) ControlPtr->setEnabled(true);
 }
 

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "pde/UtilityFunction.h"
+#include "pde/StringHelpers.h"
 
 VQ_PDE_BEGIN
 

@@ -1,5 +1,7 @@
 // Help books: registering the plug-in's book, opening pages through the host, and cleaning the
 // user's help registry.
+#include "pde/HelpBook.h"
+
 #include <plist/plist.h>
 #include <syslog.h>
 #include <unistd.h>
@@ -10,7 +12,8 @@
 #include <sstream>
 
 #include "pde/AtomicFile.h"
-#include "pde/UtilityFunction.h"
+#include "pde/ResultCodes.h"
+#include "pde/SystemAndUser.h"
 #include "vq/host/host_services.h"
 
 VQ_PDE_BEGIN

@@ -1,4 +1,6 @@
 // Image files: converting between the six formats, and normalising BMPs.
+#include "pde/ImageHelpers.h"
+
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,7 +14,8 @@
 #include <vector>
 
 #include "pde/AtomicFile.h"
-#include "pde/UtilityFunction.h"
+#include "pde/NumberHelpers.h"
+#include "pde/ResultCodes.h"
 
 VQ_PDE_BEGIN
 

@@ -1,11 +1,11 @@
 // PPD option, choice and attribute queries.
+#include "pde/PPDQueries.h"
+
 #include <strings.h>
 
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-
-#include "pde/UtilityFunction.h"
 
 VQ_PDE_BEGIN
 

@@ -1,9 +1,9 @@
 // The local time zone as the "+0900" text the job settings carry.
+#include "pde/TimeZone.h"
+
 #include <cmath>
 #include <cstdio>
 #include <ctime>
-
-#include "pde/UtilityFunction.h"
 
 VQ_PDE_BEGIN
 

@@ -13,7 +13,8 @@
 #include <vector>
 
 #include "pde/CQuickXPPD.h"
-#include "pde/UtilityFunction.h"
+#include "pde/PPDQueries.h"
+#include "vq/host/host_services.h"
 
 VQ_PDE_BEGIN
 
@@ -318,6 +319,31 @@ bool IsPPDChoiceConflicted(ppd_file_t* ppd, const XConstraintTable* table, const
   });
 }
 
+const ppd_choice_t* MarkedConflictingChoice(ppd_file_t* ppd, const XConstraintTable* table,
+                                            const char* option, const char* choice) {
+  const ppd_choice_t* found = nullptr;
+  if (ppd == nullptr || table == nullptr || option == nullptr || choice == nullptr) return found;
+  AnyUnderKey(table, option, choice, [&](const x_constraints& position) {
+    const ppd_choice_t* constraining = ChoiceAtPosition(ppd, position);
+    if (constraining == nullptr || !constraining->marked) return false;
+    found = constraining;
+    return true;
+  });
+  return found;
+}
+
+std::string ChoiceDisplayName(ppd_file_t* ppd, const ppd_choice_t& choice) {
+  vq::text::Encoding encoding{};
+  GetCFStringEncodingFromPPD(ppd, encoding);
+  auto decode = [&](const char* text, const char* keyword) {
+    std::string decoded = vq::text::DecodeToUtf8(text, encoding).value_or("");
+    return decoded.empty() ? std::string(keyword) : decoded;
+  };
+  const ppd_option_t* option = choice.option;
+  if (option == nullptr) return decode(choice.text, choice.choice);
+  return decode(option->text, option->keyword) + ": " + decode(choice.text, choice.choice);
+}
+
 bool IsChoiceConflictedWithKey(const XConstraintTable* table, std::string_view key,
                                const char* option, const char* choice, ppd_file_t* ppd) {
   if (table == nullptr || ppd == nullptr || option == nullptr || choice == nullptr) return false;
@@ -360,10 +386,6 @@ bool InitializeValueFromPPD(ppd_file_t* ppd, const XConstraintTable* table,
 
 int GetXPPD(ppd_file_t* ppd, XConstraintTable* table, std::u16string_view panelName,
             std::u16string_view attributeName) {
-  std::int32_t version = 0;
-  Gestalt_ALT(gestaltSystemVersion, version);
-  version &= 0xFFF0;
-
   // Both names pass through 20-byte buffers; a longer one cannot name anything.
   const auto panel = vq::text::Utf16ToUtf8(panelName);
   const auto attribute = vq::text::Utf16ToUtf8(attributeName);
@@ -373,7 +395,7 @@ int GetXPPD(ppd_file_t* ppd, XConstraintTable* table, std::u16string_view panelN
   const ppd_attr_t* attr = ppdFindAttr_ALT(ppd, attribute->c_str(), nullptr);
   if (attr == nullptr || attr->value == nullptr || table == nullptr) return 1;
 
-  const std::string section = *panel + (version == 0x1030 ? "Panther" : "Tiger");
+  const std::string section = *panel + vq::host::CurrentHost().Profile().constraintSectionSuffix;
   std::ifstream in(attr->value, std::ios::binary);
   if (!in.is_open()) return 1;
   CQuickXPPD reader(table, section);

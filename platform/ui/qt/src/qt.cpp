@@ -62,8 +62,21 @@ class Base : public Interface, public QtWidgetBase {
   void setEnabled(bool enabled) override {
     enabled_ = enabled;
     // Qt changes nothing when the widget already holds this state; asking costs a palette walk.
-    if (widget_->testAttribute(Qt::WA_ForceDisabled) == !enabled) return;
-    widget_->setEnabled(enabled);
+    if (widget_->testAttribute(Qt::WA_ForceDisabled) != !enabled) widget_->setEnabled(enabled);
+    if (enabled && !reason_.empty()) {
+      reason_.clear();
+      showToolTip();
+    }
+  }
+  std::string disabledReason() const override { return reason_; }
+  void setDisabledReason(const std::string& reason) override {
+    reason_ = reason;
+    showToolTip();
+  }
+  std::string toolTip() const override { return toolTip_; }
+  void setToolTip(const std::string& text) override {
+    toolTip_ = text;
+    showToolTip();
   }
   bool isHidden() const override { return hidden_; }
   void setHidden(bool hidden) override {
@@ -102,6 +115,8 @@ class Base : public Interface, public QtWidgetBase {
   QW* q() const { return widget_.data(); }
 
  protected:
+  // Qt shows a disabled widget's tooltip too: there the reason stands in for the help text.
+  void showToolTip() { widget_->setToolTip(Q(!enabled_ && !reason_.empty() ? reason_ : toolTip_)); }
   QtToolkit& toolkit_;
   QPointer<QW> widget_;
   std::unique_ptr<QObject> context_;
@@ -110,6 +125,8 @@ class Base : public Interface, public QtWidgetBase {
   bool ownsNative_ = true;
   bool enabled_ = true;
   bool hidden_ = false;
+  std::string reason_;
+  std::string toolTip_;
   Widget* next_ = nullptr;
   QPointer<QObject> nextContext_;  // null once the next widget's wrapper is gone
 };
@@ -132,9 +149,18 @@ class QtPopUp : public Base<PopUp, QComboBox> {
     return item && item->isEnabled();
   }
   void setItemEnabled(int i, bool enabled) override {
+    auto* item = standardItem(i);
+    if (!item) return;
     // Setting an item's flags again still goes through the model's change signals.
-    if (auto* item = standardItem(i); item && item->isEnabled() != enabled)
-      item->setEnabled(enabled);
+    if (item->isEnabled() != enabled) item->setEnabled(enabled);
+    if (enabled && !item->toolTip().isEmpty()) item->setToolTip({});
+  }
+  std::string itemDisabledReason(int i) const override {
+    auto* item = standardItem(i);
+    return item ? S(item->toolTip()) : std::string();
+  }
+  void setItemDisabledReason(int i, const std::string& reason) override {
+    if (auto* item = standardItem(i)) item->setToolTip(Q(reason));
   }
   void setAutoenablesItems(bool on) override { autoenables_ = on; }
   bool autoenablesItems() const override { return autoenables_; }

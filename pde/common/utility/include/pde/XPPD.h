@@ -72,6 +72,12 @@ ppd_choice_t* ChoiceAtPosition(ppd_file_t* ppd, const x_constraints& position);
 // True when any constraining choice recorded under option:choice is marked in the PPD now.
 bool IsPPDChoiceConflicted(ppd_file_t* ppd, const XConstraintTable* table, const char* option,
                            const char* choice);
+// The first constraining choice recorded under option:choice that is marked now, or null: what
+// the user is told disables the choice.
+const ppd_choice_t* MarkedConflictingChoice(ppd_file_t* ppd, const XConstraintTable* table,
+                                            const char* option, const char* choice);
+// How the user knows a choice: "<option text>: <choice text>", decoded from the PPD's encoding.
+std::string ChoiceDisplayName(ppd_file_t* ppd, const ppd_choice_t& choice);
 // True when the table holds under `key` an entry whose position resolves to exactly `option`
 // and `choice` (the pop-up controls' test).
 bool IsChoiceConflictedWithKey(const XConstraintTable* table, std::string_view key,
@@ -85,7 +91,8 @@ bool InitializeValueFromPPD(ppd_file_t* ppd, const XConstraintTable* table,
                             std::vector<ConflictRow>* rows, const char* option);
 
 // Fills the table from the cache file named by the PPD attribute `attributeName`, section
-// `panelName` + "Tiger" ("Panther" on 10.3). 0 when read, 1 when the file cannot be opened.
+// `panelName` + the host profile's section suffix ("Tiger"). 0 when read, 1 when the file cannot
+// be opened.
 int GetXPPD(ppd_file_t* ppd, XConstraintTable* table, std::u16string_view panelName,
             std::u16string_view attributeName);
 

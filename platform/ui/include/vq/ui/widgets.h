@@ -87,6 +87,14 @@ class Widget {
   virtual void setEnabled(bool enabled) = 0;
   virtual bool isHidden() const = 0;
   virtual void setHidden(bool hidden) = 0;
+  // Why a disabled widget cannot be used, in the user's words: the toolkit shows it as the
+  // widget's tooltip. Enabling the widget clears it, so an enabled control never explains a
+  // restriction that no longer holds.
+  virtual std::string disabledReason() const = 0;
+  virtual void setDisabledReason(const std::string& reason) = 0;
+  // What the widget does, shown as its tooltip whenever no disabled reason stands in for it.
+  virtual std::string toolTip() const = 0;
+  virtual void setToolTip(const std::string& text) = 0;
   virtual Rect frame() const = 0;
   virtual void setFrame(const Rect& frame) = 0;
 
@@ -133,6 +141,10 @@ class PopUp : public Widget {
   virtual std::string itemObject(int index) const = 0;
   virtual bool isItemEnabled(int index) const = 0;
   virtual void setItemEnabled(int index, bool enabled) = 0;
+  // Why a disabled item cannot be chosen, shown as its tooltip in the open list; enabling the
+  // item clears it.
+  virtual std::string itemDisabledReason(int index) const = 0;
+  virtual void setItemDisabledReason(int index, const std::string& reason) = 0;
   // When on, the toolkit decides item enabling by itself; the framework turns it off.
   virtual void setAutoenablesItems(bool on) = 0;
   virtual bool autoenablesItems() const = 0;

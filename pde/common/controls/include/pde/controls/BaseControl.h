@@ -41,8 +41,8 @@ class BaseControl {
   virtual vq::ui::Widget* GetControlPtr();
   virtual int Open();
   virtual int Close();
-  virtual void SetParenetPanel(BasePrintPanel* panel);
-  virtual void setTargetandAction();
+  virtual void SetParentPanel(BasePrintPanel* panel);
+  virtual void setTargetAndAction();
   virtual bool InitializeCtrl(const vq::bundle::Bundle* bundle, ppd_file_t* ppd);
   virtual bool ReInitializeCtrl(const vq::bundle::Bundle* bundle, ppd_file_t* ppd);
   virtual int ConstrainPanelControlFromPPD(ppd_file_t* ppd);
@@ -62,7 +62,7 @@ class BaseControl {
   virtual bool SetControlValueToDefault();
   virtual bool ConvertToPreferenceString(ValueBuffer buffer);
   virtual bool ConvertFromPreferenceString(const char* text);
-  virtual bool ConvertToTickectData(ValueBuffer buffer);
+  virtual bool ConvertToTicketData(ValueBuffer buffer);
   virtual bool SetValueToPreference();
   virtual bool GetValueFromPreference();
   virtual bool SetValueToPreferenceWithPrinterSettings();
@@ -78,14 +78,14 @@ class BaseControl {
   virtual int DoControlConstrain();
   virtual int DoControlHideConstrain();
   virtual int DoSelfUpdate();
-  virtual void HideControlConstrains(ControlList list);
-  virtual void EnableControlConstrains(ControlList list);
-  virtual void ShowControlConstrains(ControlList list);
-  virtual void DisableControlConstrains(ControlList list);
-  virtual void HideControlConstrains();
-  virtual void ShowControlConstrains();
-  virtual void DisableControlConstrains();
-  virtual void EnableControlConstrains();
+  virtual void HideControlConstraints(ControlList list);
+  virtual void EnableControlConstraints(ControlList list);
+  virtual void ShowControlConstraints(ControlList list);
+  virtual void DisableControlConstraints(ControlList list);
+  virtual void HideControlConstraints();
+  virtual void ShowControlConstraints();
+  virtual void DisableControlConstraints();
+  virtual void EnableControlConstraints();
   virtual int DoControlUpdateConstrain();
   virtual void ResetStatus();
   virtual bool SetControlData(const void* data);
@@ -114,6 +114,15 @@ class BaseControl {
   virtual void setPPDChoices(std::vector<std::unique_ptr<PDEChoice>> choices);
   virtual ppd_option_t* getPPDOptions();
   virtual void setPPDOptions(ppd_option_t* option);
+
+  // Why the widget is disabled, shown as its tooltip. Each cause is kept under its source (the
+  // control whose value disables this one, or any other fixed address), so that a released cause
+  // takes only its own reason away; the widget shows the reasons still holding.
+  void AddDisabledReason(const void* source, std::string reason);
+  void DropDisabledReason(const void* source);
+  // How this control's current value reads as the cause of a rule, in the user's words
+  // ("Staple: Top Left"), turned into the reason the disabled controls show. Empty: no words.
+  virtual std::string DisablingReason();
 
   // Not part of the dispatched operations: state the panel and the tests read.
   int tag() const { return ControlPtr ? ControlPtr->tag() : 0; }
@@ -172,8 +181,16 @@ class BaseControl {
   std::string LocalizeTableName;
   bool valueDidChange = false;
 
+  // The texts of disabled reasons and help tooltips, from the main string table whatever table
+  // the PPD selects; empty when the key is missing.
+  std::string ReasonText(const char* key, const std::string& subject) const;
+  // For overrides of ResetStatus: every cause is released with the counts.
+  void ForgetDisabledReasons() { disabledReasons_.clear(); }
+
  private:
+  void ShowDisabledReasons();
   bool actionInstalled_ = false;
+  std::vector<std::pair<const void*, std::string>> disabledReasons_;
 };
 
 // Text values are written as the job filter decodes them (see vq/joboptions.h).

@@ -83,7 +83,7 @@ class BasePrintPanel {
   virtual int InitializeUserPane(const vq::bundle::Bundle* bundle, ppd_file_t* ppd);
   virtual void InitializeUserPaneControl(const vq::bundle::Bundle* bundle, ppd_file_t* ppd);
   virtual void SetControlEventHandler();
-  virtual void InitilaizeChildWindow(const vq::bundle::Bundle* bundle, ppd_file_t* ppd);
+  virtual void InitializeChildWindow(const vq::bundle::Bundle* bundle, ppd_file_t* ppd);
   virtual void ReInitializeUserPaneControl(const vq::bundle::Bundle* bundle, ppd_file_t* ppd);
   // The context of the panel and its windows; false when the session names no printer (the
   // context is kept all the same, with an empty printer string).
@@ -121,7 +121,7 @@ class BasePrintPanel {
 
   // Accessors.
   virtual void SetPanelControlPtr(vq::ui::Container* view);
-  virtual void SetParenetPane(BasePrintPanel* parent);
+  virtual void SetParentPane(BasePrintPanel* parent);
   virtual BasePrintPanel* GetParentWnd();
   virtual vq::host::PrintSession* GetCurrentPrintSession();
   virtual void SetCurrentPrintSession(vq::host::PrintSession* session);
@@ -138,7 +138,7 @@ class BasePrintPanel {
   virtual std::shared_ptr<PreferenceDictionary> getPreferenceDictionaryRef();
   virtual std::shared_ptr<PreferenceDictionary> getPreferenceDictionaryAnyUserRef();
   virtual BasePrintPanel* GetErrMsgPanel();
-  virtual const std::vector<std::string>* GetPrinterSupporttedListRef();
+  virtual const std::vector<std::string>* GetPrinterSupportedListRef();
 
   // The summary the host shows: every contribution plus "Summary Display Order".
   vq::host::SummaryInfo CollectSummary();
@@ -220,9 +220,9 @@ class PopupWinInPanel : public BasePrintPanel {
   virtual void SycValueFromUI();
   void setPreferDictionary(std::shared_ptr<PreferenceDictionary> user,
                            std::shared_ptr<PreferenceDictionary> anyUser) override;
-  virtual bool IsActived();
-  virtual void ChangeActivedStatus();
-  virtual void ChangeActivedStatus(bool active);
+  virtual bool IsActivated();
+  virtual void ChangeActivatedStatus();
+  virtual void ChangeActivatedStatus(bool active);
   const std::string& GetCurrentPrinterString() override;
   virtual int ReleaseWindow();
 
@@ -238,7 +238,7 @@ class PopupWinInPanel : public BasePrintPanel {
  protected:
   const char* winTitleTextRef = nullptr;
   ppd_file_t* currentPPD = nullptr;
-  bool isActived = false;
+  bool isActivated = false;
 
  private:
   vq::ui::Window* windowPtr_ = nullptr;

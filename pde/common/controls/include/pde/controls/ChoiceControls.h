@@ -34,7 +34,7 @@ class PopupControl : public BaseControl {
   bool SetControlValueToUI() override;
   bool SetExternalValueToUI(const void* bytes, int size) override;
   bool GetValueToPreset() override;
-  bool ConvertToTickectData(ValueBuffer buffer) override;
+  bool ConvertToTicketData(ValueBuffer buffer) override;
   bool ConvertToPreferenceString(ValueBuffer buffer) override;
   bool ConvertFromPreferenceString(const char* text) override;
   std::uint8_t* GetValueFromControl() override;
@@ -50,9 +50,12 @@ class PopupControl : public BaseControl {
   virtual int DoBaseControlUpdateConstrain();
   virtual bool isChoiceConflicted(std::string_view key, const char* option, const char* choice,
                                   ppd_file_t* ppd);
+  // "Not available with <choice>", or with "<title>: <choice>" where the list has a title.
+  std::string DisablingReason() override;
 
  protected:
   vq::ui::PopUp* popup() const { return dynamic_cast<vq::ui::PopUp*>(ControlPtr); }
+  std::string ChoiceReason(const std::string& title);
   const PopupIniData* listctrlIniDataPtr = nullptr;
   // The control's own copy of the IniData values: PPD-bound lists replace the default with the
   // PPD's, which must never write into the shared static table.
@@ -76,7 +79,7 @@ class CheckBox : public BaseControl {
   bool SetControlValueToUI() override;
   bool SetExternalValueToUI(const void* bytes, int size) override;
   bool GetValueToPreset() override;
-  bool ConvertToTickectData(ValueBuffer buffer) override;
+  bool ConvertToTicketData(ValueBuffer buffer) override;
   bool ConvertToPreferenceString(ValueBuffer buffer) override;
   bool ConvertFromPreferenceString(const char* text) override;
   std::uint8_t* GetValueFromControl() override;
@@ -89,6 +92,8 @@ class CheckBox : public BaseControl {
   int GetDefaultDataSize() override;
   const void* GetIniDataBlk() override;
   int GetIniDataSize() override;
+  // On: "Not available with <title>"; off: "Turn on <title> to use this" (a radio: "Choose").
+  std::string DisablingReason() override;
 
  protected:
   vq::ui::StateButton* button() const { return dynamic_cast<vq::ui::StateButton*>(ControlPtr); }

@@ -28,6 +28,7 @@ class PPDPopupControl : public PopupControl {
   virtual void SetTitleWithCFStringEx(const std::string& title);
   virtual void HideTitleCtrl();
   int UpdateConflictsPanelControlFromPPD(ppd_file_t* ppd) override;
+  std::string DisablingReason() override;
   bool UIEventHandler() override;
   virtual bool SetPPD(ppd_file_t* ppd);
   virtual bool RestorePPD(ppd_file_t* ppd);

@@ -36,7 +36,7 @@ class TextEditCtrl : public BaseControl {
   bool SetControlValueToUI() override;
   bool SetExternalValueToUI(const void* bytes, int size) override;
   bool SetControlValueToDefault() override;
-  bool ConvertToTickectData(ValueBuffer buffer) override;
+  bool ConvertToTicketData(ValueBuffer buffer) override;
   bool ConvertToPreferenceString(ValueBuffer buffer) override;
   bool ConvertFromPreferenceString(const char* text) override;
   std::uint8_t* GetValueFromControl() override;
@@ -114,7 +114,7 @@ class LittleArray : public BaseControl {
   bool GetValueToPreset() override;
   bool SetValueToTicket(vq::host::PrintSettings* settings, bool lock) override;
   using BaseControl::SetValueToTicket;
-  bool ConvertToTickectData(ValueBuffer buffer) override;
+  bool ConvertToTicketData(ValueBuffer buffer) override;
   bool ConvertToPreferenceString(ValueBuffer buffer) override;
   bool ConvertFromPreferenceString(const char* text) override;
   std::uint8_t* GetValueFromControl() override;

@@ -1,6 +1,6 @@
 // Host services the plug-ins ask for that are not part of a session: the host's release string,
 // opening a help page, and where the user's help registry lives. The Linux host is the default;
-// tests install a RecordingHost to inject release strings and see the help pages asked for.
+// tests install a RecordingHost to see the help pages asked for.
 #pragma once
 
 #include <filesystem>
@@ -8,6 +8,14 @@
 #include <vector>
 
 namespace vq::host {
+
+// What the host decides for the plug-ins, named so that no code works it out from a release
+// number. The defaults are the Linux host's.
+struct HostProfile {
+  // The extended-constraint cache holds one section per host generation, named "<panel><suffix>";
+  // the panels read this one.
+  std::string constraintSectionSuffix = "Tiger";
+};
 
 // A help page to open: the book's folder, the page within it and an optional anchor.
 struct HelpPageRequest {
@@ -26,9 +34,11 @@ class HostServices {
   virtual int OpenHelpPage(const HelpPageRequest& request) = 0;
   // The property-list file of the user's help registry.
   virtual std::filesystem::path HelpRegistryPath() const = 0;
+  // The decisions the plug-ins take from the host.
+  virtual HostProfile Profile() const { return HostProfile{}; }
 };
 
-// The Linux host: reports release 19.6.0 so the modern branches run, opens pages with xdg-open
+// The Linux host: reports release 19.6.0, fills the default profile, opens pages with xdg-open
 // (no shell involved), keeps the registry under $XDG_DATA_HOME (else ~/.local/share).
 class LinuxHost : public HostServices {
  public:
@@ -37,10 +47,12 @@ class LinuxHost : public HostServices {
   std::filesystem::path HelpRegistryPath() const override;
 };
 
-// For tests: a host with a chosen release string and registry path that records help requests.
+// For tests: a host with a chosen release string, profile and registry path that records help
+// requests.
 class RecordingHost : public HostServices {
  public:
   std::string release = "19.6.0";
+  HostProfile profile;
   std::filesystem::path registryPath;
   int openResult = 0;
   std::vector<HelpPageRequest> opened;
@@ -51,6 +63,7 @@ class RecordingHost : public HostServices {
     return openResult;
   }
   std::filesystem::path HelpRegistryPath() const override { return registryPath; }
+  HostProfile Profile() const override { return profile; }
 };
 
 // The host in force: the Linux host unless a test installed another.

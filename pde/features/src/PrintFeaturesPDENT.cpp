@@ -1,4 +1,4 @@
-#include "PrintFeaturesPDE.h"
+#include "PrintFeaturesPDENT.h"
 
 #include <syslog.h>
 
@@ -12,14 +12,14 @@
 #include "PFSeparatorWnd.h"
 #include "PFTabMarginWnd.h"
 #include "PFTrimmerWnd.h"
-#include "pde/UtilityFunction.h"
+#include "pde/HelpBook.h"
+#include "pde/PPDQueries.h"
+#include "pde/ResourceNames.h"
+#include "pde/SettingsAndSession.h"
 
 VQ_PDE_BEGIN
 
 namespace {
-
-// The host version from which the print type is read from the print settings.
-constexpr std::int32_t kPrintSettingsPrintTypeVersion = 0x1070;
 
 // The group texts whose options are gathered on the general page(s).
 bool IsGeneralGroupText(const std::optional<std::string>& text) {
@@ -97,7 +97,7 @@ std::vector<std::string> PrintFeaturesPDENT::supportedPPDOptionKeys() {
 void PrintFeaturesPDENT::willShow() { Open(); }
 
 bool PrintFeaturesPDENT::shouldPrint() {
-  if (bFirstInitialzePDE) SimulationOpenPDE();
+  if (bFirstInitializePDE) SimulationOpenPDE();
   if (PrintFeaturesView) SetValueFromUIToControl();
   WriteFeatureTickets();
   WriteAllValues();
@@ -106,8 +106,8 @@ bool PrintFeaturesPDENT::shouldPrint() {
 }
 
 bool PrintFeaturesPDENT::saveValuesAndReturnError(std::string&) {
-  if (PrintFeaturesView && !bFirstInitialzePDE) SetValueFromUIToControl();
-  if (!isShouldPrintCalled && !bFirstInitialzePDE) WriteAllValues();
+  if (PrintFeaturesView && !bFirstInitializePDE) SetValueFromUIToControl();
+  if (!isShouldPrintCalled && !bFirstInitializePDE) WriteAllValues();
   isShouldPrintCalled = false;
   return true;
 }
@@ -127,7 +127,7 @@ bool PrintFeaturesPDENT::SimulationOpenPDE() {
   if (!ppd) return true;
   if (!PrintFeaturesView) panelView();
   int helpError = 0;
-  const bool first = bFirstInitialzePDE;
+  const bool first = bFirstInitializePDE;
   if (first) {
     CreatePanel(PrintFeaturesView);
     SetCurrentPPD(ppd);  // the rows read the PPD's defaults while they are made
@@ -144,7 +144,7 @@ bool PrintFeaturesPDENT::SimulationOpenPDE() {
     conflictRecheck_.Invalidate();  // the values were read again: every row is checked
     UpdateConflictsPanelControlFromPPD(ppd);
   }
-  bFirstInitialzePDE = false;
+  bFirstInitializePDE = false;
   return helpError == 0;
 }
 
@@ -181,9 +181,9 @@ void PrintFeaturesPDENT::CreatePanel(vq::ui::Container* view) {
   LayoutOptionKeyArray.clear();
   PrintFeaturesMode.clear();
   SavetoMailboxConstrainArray = {};
-  SavetoMailboxConstrainandRestoreArray = {};
-  SpecialPageConstrainandRestoreArray = {};
-  WatermarkConstrainandRestoreArray = {};
+  SavetoMailboxConstrainAndRestoreArray = {};
+  SpecialPageConstrainAndRestoreArray = {};
+  WatermarkConstrainAndRestoreArray = {};
   isLayoutPanelExist = false;
   nextTag_ = kFirstRowTag;
 }
@@ -213,9 +213,9 @@ int PrintFeaturesPDENT::InitializeUserPane(const vq::bundle::Bundle* bundle, ppd
     if (button && !CheckPPDKeyIsExist(ppd, keyword)) button->setHidden(true);
 
   SavetoMailboxConstrainArray = kZNMailboxConstrainArray;
-  SavetoMailboxConstrainandRestoreArray = kZNMailboxConstrainandRestoreDefaultArray;
-  SpecialPageConstrainandRestoreArray = kZNSpecialPageConstrainandRestoreDefaultArray;
-  WatermarkConstrainandRestoreArray = kZNWatermarkConstrainandRestoreDefaultArray;
+  SavetoMailboxConstrainAndRestoreArray = kZNMailboxConstrainAndRestoreDefaultArray;
+  SpecialPageConstrainAndRestoreArray = kZNSpecialPageConstrainAndRestoreDefaultArray;
+  WatermarkConstrainAndRestoreArray = kZNWatermarkConstrainAndRestoreDefaultArray;
 
   const std::string layoutName = FixPPDKeywordAccordingToType(ppd, kLayoutSettingsAttribute);
   ppd_attr_t* layout = ppdFindAttr_ALT(ppd, layoutName.c_str(), nullptr);
@@ -656,18 +656,8 @@ int PrintFeaturesPDENT::getOffsetStackingValue() {
 int PrintFeaturesPDENT::getTrimmerListValue() { return SelectedItem(pfTrimmerListCtrlPtr); }
 
 bool PrintFeaturesPDENT::IsJobTypeMailbox() {
-  std::int32_t version = 0;
-  Gestalt_ALT(gestaltSystemVersion, version);
-  std::optional<std::string> value;
-  if (version < kPrintSettingsPrintTypeVersion) {
-    std::string key;
-    if (!CreateKeyWithCurrentPrinter(kPrintTypeReference, GetCurrentPrinterString().c_str(), &key))
-      return false;
-    if (vq::prefs::LegacyPreferences* store = GetLegacyPreferences())
-      value = store->CopyValue(key, vq::prefs::Domain::CurrentUser);
-  } else if (vq::host::PrintSettings* settings = host_.printSettings()) {
-    value = settings->GetValue(kPrintTypeTicketKey);
-  }
+  vq::host::PrintSettings* settings = host_.printSettings();
+  auto value = settings ? settings->GetValue(kPrintTypeTicketKey) : std::nullopt;
   return value && LeadingInteger(*value) == kPrintTypeMailbox;
 }
 

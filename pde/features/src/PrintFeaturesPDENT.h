@@ -58,8 +58,8 @@ class PrintFeaturesPDENT : public BasePrintPanel,
   // The first open: build once, then load and show the values. False when the help book could
   // not be registered.
   bool SimulationOpenPDE();
-  void SetFirstInitialize(bool first) { bFirstInitialzePDE = first; }
-  bool IsFirstInitialize() const { return bFirstInitialzePDE; }
+  void SetFirstInitialize(bool first) { bFirstInitializePDE = first; }
+  bool IsFirstInitialize() const { return bFirstInitializePDE; }
 
   // ---- Operations controls and windows call ----
   vq::ui::GroupBox* GetFeaturesGroupBox() { return printFeatureGroupBox; }
@@ -81,14 +81,14 @@ class PrintFeaturesPDENT : public BasePrintPanel,
   bool getSpecialPage() override { return isSpecialPage; }
   bool getWatermark() override { return isWatermark; }
   KeywordList getSavetoMailboxConstrainArray() override { return SavetoMailboxConstrainArray; }
-  KeywordList getSavetoMailboxConstrainandRestoreArray() override {
-    return SavetoMailboxConstrainandRestoreArray;
+  KeywordList getSavetoMailboxConstrainAndRestoreArray() override {
+    return SavetoMailboxConstrainAndRestoreArray;
   }
-  KeywordList getSpecialPageConstrainandRestoreArray() override {
-    return SpecialPageConstrainandRestoreArray;
+  KeywordList getSpecialPageConstrainAndRestoreArray() override {
+    return SpecialPageConstrainAndRestoreArray;
   }
-  KeywordList getWatermarkConstrainandRestoreArray() override {
-    return WatermarkConstrainandRestoreArray;
+  KeywordList getWatermarkConstrainAndRestoreArray() override {
+    return WatermarkConstrainAndRestoreArray;
   }
 
   bool IsSeparatorOff() override;
@@ -209,16 +209,16 @@ class PrintFeaturesPDENT : public BasePrintPanel,
   std::vector<ppd_option_t*> CoverSeparatorRealOptionKeyArray;
   std::vector<ppd_option_t*> LayoutOptionKeyArray;
   KeywordList SavetoMailboxConstrainArray;
-  KeywordList SavetoMailboxConstrainandRestoreArray;
-  KeywordList SpecialPageConstrainandRestoreArray;
-  KeywordList WatermarkConstrainandRestoreArray;
+  KeywordList SavetoMailboxConstrainAndRestoreArray;
+  KeywordList SpecialPageConstrainAndRestoreArray;
+  KeywordList WatermarkConstrainAndRestoreArray;
   bool isPrintTypeSavetoMailbox = false;
   bool isSpecialPage = false;
   bool isWatermark = false;
   bool isLayoutPanelExist = false;
   std::string PrintFeaturesMode;
   std::string currentProductMode;
-  bool bFirstInitialzePDE = true;
+  bool bFirstInitializePDE = true;
   bool isShouldPrintCalled = false;
 
   std::optional<std::string> panelName_;

@@ -1,4 +1,4 @@
-#include "PrintFeaturesPlugin.h"
+#include "PrintFeaturesPDENTPlugin.h"
 
 #include <syslog.h>
 
@@ -6,8 +6,9 @@
 
 #include "FeaturesResources.h"
 #include "FeaturesTables.h"
-#include "PrintFeaturesPDE.h"
-#include "pde/UtilityFunction.h"
+#include "PrintFeaturesPDENT.h"
+#include "pde/PPDQueries.h"
+#include "pde/SystemAndUser.h"
 #include "vq/config.h"
 
 VQ_PDE_BEGIN
