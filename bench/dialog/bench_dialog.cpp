@@ -43,14 +43,19 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Quits the application once `window` has painted for the first time.
+// Ends the process once `window` has painted for the first time: at once, so that neither what a
+// dialog does after its first frame (velmora-print reads the document for its preview then) nor
+// tearing the dialog down counts. The exit is queued before anything the paint itself queues.
 class FirstFrame : public QObject {
  public:
   explicit FirstFrame(QWidget* window) { window->installEventFilter(this); }
   bool eventFilter(QObject*, QEvent* event) override {
     if (event->type() == QEvent::Paint && !seen_) {
       seen_ = true;
-      QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+      QTimer::singleShot(0, qApp, [] {
+        std::fflush(nullptr);
+        ::_exit(0);
+      });
     }
     return false;
   }
