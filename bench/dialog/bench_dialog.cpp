@@ -3,8 +3,15 @@
 // takes once it is shown.
 //
 //   bench_dialog [RUNS]            starts the private cupsd, then times both dialogs RUNS times
+//   bench_dialog shell CMD...      starts the private cupsd with its queues and runs CMD against
+//                                  it (CUPS_SERVER set), for a profiler: bench_dialog shell perf
+//                                  record -g bench_dialog velmora vqfeatures
 //   bench_dialog velmora QUEUE     (child) shows velmora-print on QUEUE, exits at its first frame
 //   bench_dialog qt QUEUE          (child) shows QPrintDialog on QUEUE, exits at its first frame
+//
+// The queues: the constraint benchmark's PPD (320 options), the features sample, and the same
+// generator's PPDs of 1,500 and 3,000 options (made at start in a scratch folder), so that the
+// first opening of each tab can be compared at two sizes.
 //
 // Plug-ins come from $VELMORA_PDE_PATH as for the dialog itself. Needs root (private cupsd).
 #include <sys/wait.h>
@@ -21,6 +28,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,14 +43,19 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Quits the application once `window` has painted for the first time.
+// Ends the process once `window` has painted for the first time: at once, so that neither what a
+// dialog does after its first frame (velmora-print reads the document for its preview then) nor
+// tearing the dialog down counts. The exit is queued before anything the paint itself queues.
 class FirstFrame : public QObject {
  public:
   explicit FirstFrame(QWidget* window) { window->installEventFilter(this); }
   bool eventFilter(QObject*, QEvent* event) override {
     if (event->type() == QEvent::Paint && !seen_) {
       seen_ = true;
-      QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+      QTimer::singleShot(0, qApp, [] {
+        std::fflush(nullptr);
+        ::_exit(0);
+      });
     }
     return false;
   }
@@ -120,7 +134,9 @@ void TimeInteraction(int argc, char** argv, const std::string& queue) {
     ++slices;
   }
   QTabWidget* tabs = dialog.tabs();
+  std::string firstOpenings;
   std::vector<double> switches;
+  std::vector<std::vector<double>> perTab(static_cast<std::size_t>(tabs->count()));
   double slowest = 0;
   QString slowestTab;
   for (int round = 0; round < 20; ++round)
@@ -130,6 +146,13 @@ void TimeInteraction(int argc, char** argv, const std::string& queue) {
       tabs->repaint();
       QApplication::processEvents();
       switches.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+      perTab[static_cast<std::size_t>(i)].push_back(switches.back());
+      if (round == 0) {
+        char text[160];
+        std::snprintf(text, sizeof text, "%s\"%s\" %.2f ms", firstOpenings.empty() ? "" : ", ",
+                      qPrintable(tabs->tabText(i)), switches.back());
+        firstOpenings += text;
+      }
       if (switches.back() > slowest) {
         slowest = switches.back();
         slowestTab = QStringLiteral("\"%1\" in round %2").arg(tabs->tabText(i)).arg(round + 1);
@@ -162,6 +185,15 @@ void TimeInteraction(int argc, char** argv, const std::string& queue) {
   }
   std::printf("other options built while idle: %.2f ms in %d slices, longest %.2f ms\n", idle,
               slices, slice);
+  std::printf("first opening of each tab: %s\n", firstOpenings.c_str());
+  std::string medians;
+  for (int i = 0; i < tabs->count(); ++i) {
+    char text[160];
+    std::snprintf(text, sizeof text, "%s\"%s\" %.2f ms", i ? ", " : "",
+                  qPrintable(tabs->tabText(i)), Median(perTab[static_cast<std::size_t>(i)]));
+    medians += text;
+  }
+  std::printf("switch to each tab, median: %s\n", medians.c_str());
   std::printf("tab switch: median %.2f ms, max %.2f ms (%s) over %zu switches (goal < 5 ms)\n",
               Median(switches), slowest, qPrintable(slowestTab), switches.size());
   if (actions.empty())
@@ -180,36 +212,74 @@ int main(int argc, char** argv) {
     TimeInteraction(1, argv, argv[2]);
     return 0;
   }
-  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
+  const bool shell = argc > 2 && std::string(argv[1]) == "shell";
+  const int runs = argc > 1 && !shell ? std::max(1, std::atoi(argv[1])) : 10;
 
-  vqsupport::PrivateCupsd server;
-  vqsupport::CupsdOptions options;
-  options.filters = {JOBFILTER_PATH};
-  std::string error;
-  if (!server.Start(options, error)) {
-    std::fprintf(stderr, "bench_dialog: %s\n", error.c_str());
-    return 1;
-  }
-  // The large generated PPD of the constraint benchmark, and the features sample, each a queue.
-  const std::pair<std::string, std::string> queues[] = {
-      {"vqlarge", "/tests/fixtures/ppd/vq-large.ppd"},
-      {"vqfeatures", "/samples/velmora-features.ppd"}};
-  for (const auto& [queue, ppd] : queues) {
-    std::string out;
-    if (server.Client({"lpadmin", "-p", queue, "-E", "-v", "socket://127.0.0.1:9", "-P",
-                       std::string(VQ_SOURCE_DIR) + ppd},
-                      &out) != 0) {
-      std::fprintf(stderr, "bench_dialog: lpadmin failed: %s\n", out.c_str());
+  // The large generated PPD of the constraint benchmark, the features sample, and two larger
+  // PPDs of the same generator, each a queue.
+  std::string pattern =
+      (std::filesystem::temp_directory_path() / "vq-bench-dialog-XXXXXX").string();
+  const std::filesystem::path scratch = ::mkdtemp(pattern.data());
+  std::vector<std::pair<std::string, std::string>> queues = {
+      {"vqlarge", std::string(VQ_SOURCE_DIR) + "/tests/fixtures/ppd/vq-large.ppd"},
+      {"vqfeatures", std::string(VQ_SOURCE_DIR) + "/samples/velmora-features.ppd"}};
+  for (int options : {1500, 3000}) {
+    const std::string ppd = (scratch / ("vq-" + std::to_string(options) + ".ppd")).string();
+    const std::string command = "python3 '" + std::string(VQ_SOURCE_DIR) +
+                                "/bench/xppd/make_large_ppd.py' '" + ppd + "' " +
+                                std::to_string(options);
+    if (std::system(command.c_str()) != 0) {
+      std::fprintf(stderr, "bench_dialog: could not make %s\n", ppd.c_str());
       return 1;
     }
+    queues.emplace_back("vq" + std::to_string(options), ppd);
   }
-  ::setenv("CUPS_SERVER", server.server().c_str(), 1);
+  struct Scratch {
+    std::filesystem::path path;
+    ~Scratch() {
+      std::error_code ec;
+      std::filesystem::remove_all(path, ec);
+    }
+  } removed{scratch};
 
-  for (const auto& [queue, ppd] : queues) {
+  // A private cupsd holding `queues`, its address in CUPS_SERVER; null when it cannot start.
+  auto serve = [](const std::vector<std::pair<std::string, std::string>>& queues) {
+    auto server = std::make_unique<vqsupport::PrivateCupsd>();
+    vqsupport::CupsdOptions options;
+    options.filters = {JOBFILTER_PATH};
+    std::string error, out;
+    if (!server->Start(options, error)) {
+      std::fprintf(stderr, "bench_dialog: %s\n", error.c_str());
+      return std::unique_ptr<vqsupport::PrivateCupsd>();
+    }
+    for (const auto& [queue, ppd] : queues)
+      if (server->Client({"lpadmin", "-p", queue, "-E", "-v", "socket://127.0.0.1:9", "-P", ppd},
+                         &out) != 0) {
+        std::fprintf(stderr, "bench_dialog: lpadmin failed: %s\n", out.c_str());
+        return std::unique_ptr<vqsupport::PrivateCupsd>();
+      }
+    ::setenv("CUPS_SERVER", server->server().c_str(), 1);
+    return server;
+  };
+
+  if (shell) {
+    auto server = serve(queues);
+    if (!server) return 1;
+    std::string command;
+    for (int i = 2; i < argc; ++i) command += std::string(i > 2 ? " '" : "'") + argv[i] + "'";
+    return std::system(command.c_str()) == 0 ? 0 : 1;
+  }
+
+  // Each queue alone on its scheduler: QPrintDialog reads more of the other queues than the
+  // dialog does, which would weigh on its figures and not on ours.
+  for (const auto& queue : queues) {
+    auto server = serve({queue});
+    if (!server) return 1;
+    const std::string& name = queue.first;
     std::vector<double> velmora, qt;
     for (int i = 0; i < runs; ++i) {  // alternating, so both see the same machine load
-      velmora.push_back(TimeChild(argv[0], "velmora", queue));
-      qt.push_back(TimeChild(argv[0], "qt", queue));
+      velmora.push_back(TimeChild(argv[0], "velmora", name));
+      qt.push_back(TimeChild(argv[0], "qt", name));
     }
     if (std::count(velmora.begin(), velmora.end(), -1.0) ||
         std::count(qt.begin(), qt.end(), -1.0)) {
@@ -219,12 +289,12 @@ int main(int argc, char** argv) {
     const double v = Median(velmora), q = Median(qt);
     std::printf(
         "%s: first frame (%d runs, medians): velmora-print %.1f ms, QPrintDialog %.1f ms, "
-        "ratio %.2f (goal <= 1.5)\n",
-        queue.c_str(), runs, v, q, v / q);
+        "ratio %.2f (goal <= 0.5)\n",
+        name.c_str(), runs, v, q, v / q);
     std::fflush(stdout);
     const pid_t pid = ::fork();
     if (pid == 0) {
-      ::execl(argv[0], argv[0], "interact", queue.c_str(), static_cast<char*>(nullptr));
+      ::execl(argv[0], argv[0], "interact", name.c_str(), static_cast<char*>(nullptr));
       ::_exit(127);
     }
     int status = 0;

@@ -134,8 +134,8 @@ void BM_SwitchPage(benchmark::State& state) {
 }
 BENCHMARK(BM_SwitchPage)->Unit(benchmark::kMicrosecond);
 
-// The user picks the other choice of a row: the host marks it, every row re-checks the PPD's
-// constraints, the extended table and the paper arrays.
+// The user picks the other choice of a row: the host marks it, and the rows the change can reach
+// re-check the PPD's constraints, the extended table and the paper arrays.
 void BM_ChangeChoice(benchmark::State& state) {
   Dialog dialog;
   dialog.Open();
@@ -152,6 +152,8 @@ void BM_ChangeChoice(benchmark::State& state) {
     list->performAction();
   }
   state.counters["handed over"] = static_cast<double>(dialog.host.requests().size());
+  // The rows the last change reached and checked again, of every row of the panel.
+  state.counters["rows checked"] = static_cast<double>(dialog.features->lastConflictRecheckRows());
 }
 BENCHMARK(BM_ChangeChoice)->Unit(benchmark::kMicrosecond);
 

@@ -1,14 +1,16 @@
 #!/usr/bin/env python3
 """Writes the large PPD the constraint benchmark uses: 320 options in 8 groups and 3000
-UIConstraints lines, a quarter in each of the four forms. Deterministic (fixed seed)."""
+UIConstraints lines, a quarter in each of the four forms. Deterministic (fixed seed).
+
+Usage: make_large_ppd.py OUTPUT [OPTIONS]. With OPTIONS (the dialog benchmark's larger queues)
+the constraints grow in proportion, 75 for every 8 options."""
 import random
 import sys
 
 GROUPS = 8
-OPTIONS = 320
-CONSTRAINTS = 3000
 
-def main(path):
+def main(path, OPTIONS=320):
+    CONSTRAINTS = OPTIONS * 75 // 8
     rng = random.Random(20261216)
     out = []
     w = out.append
@@ -74,4 +76,4 @@ def main(path):
         f.write(''.join(out))
 
 if __name__ == '__main__':
-    main(sys.argv[1])
+    main(sys.argv[1], *(int(a) for a in sys.argv[2:3]))

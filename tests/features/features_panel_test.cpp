@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -543,6 +544,163 @@ TEST(FeaturesPrinting, TheConstraintTableIsBuiltOnceFromTheCacheOrThePPD) {
   refused.panel->supportedPPDOptionKeys();
   refused.panel->supportedPPDOptionKeys();
   EXPECT_EQ(refused.features->constraintTable().size(), size);
+}
+
+// ---- The conflict re-check after a choice change ---------------------------------------------
+
+// A PPD of many options over the panel's keywords (ordinary rows, booleans, the cover lists and
+// the paper) with a few hundred constraints in all four forms, from a fixed seed.
+std::string ManyConstraintsPPD(std::minstd_rand& random) {
+  const char* lists[] = {"VQSharpness",
+                         "VQMonochromePriority",
+                         "MediaType",
+                         "OutputBin",
+                         "VQGrayBalance",
+                         "VQHalftone",
+                         "Smoothing",
+                         "VQTonerReductionRate",
+                         "VQSlipSheet",
+                         "VQStaple",
+                         "VQPunch",
+                         "VQNumPunchHoles",
+                         "VQFold",
+                         "VQMSILeadingEdge",
+                         "VQSubPaperSelection",
+                         "VQMixSizePrint",
+                         "VQMTF",
+                         "VQFType",
+                         "VQMediaColor",
+                         "VQFrameMode",
+                         "VQSetTrapMode",
+                         "VQLineWeightAdjustment"};
+  const char* booleans[] = {"VQTonerSaver",     "VQSaveBlankSheet",
+                            "VQTwoRepeatPrint", "VQInvalidateColorProfile",
+                            "VQIgnoreTimeout",  "VQSquareFold"};
+  const char* choiceNames[] = {"None", "Off", "A", "B", "C", "D", "E"};
+  struct Option {
+    std::string keyword;
+    std::vector<std::string> choices;
+  };
+  std::vector<Option> options;
+  for (const char* keyword : lists) {
+    Option option{keyword, {}};
+    const std::size_t first = random() % 2;  // "None" or "Off" first
+    const std::size_t count = 3 + random() % 4;
+    for (std::size_t c = 0; c < count; ++c) option.choices.emplace_back(choiceNames[first + c]);
+    options.push_back(std::move(option));
+  }
+  for (const char* keyword : booleans) options.push_back({keyword, {"False", "True"}});
+  options.push_back({"VQIntCoverSheet", {"None", "MSI", "Tray1"}});
+  options.push_back({"VQIntBackCoverSheet", {"None", "MSI", "Tray2"}});
+  options.push_back({"VQIntSheetMediaType", {"Plain", "Thick", "Tabbed"}});
+  options.push_back({"PageSize", {"A4", "Letter", "A3"}});
+
+  auto pickOne = [](const Option& o) {
+    std::string text = "*OpenUI *" + o.keyword + "/" + o.keyword + " Title: PickOne\n*Default" +
+                       o.keyword + ": " + o.choices[0] + "\n";
+    for (const std::string& c : o.choices)
+      text += "*" + o.keyword + " " + c + "/" + c + " Text: \"\"\n";
+    return text + "*CloseUI: *" + o.keyword + "\n";
+  };
+  std::string general, finishing;
+  for (std::size_t i = 0; i < options.size(); ++i) {
+    const Option& o = options[i];
+    std::string block = o.choices[0] == "False" ? Boolean(o.keyword) : pickOne(o);
+    (i % 2 ? finishing : general) += block;
+  }
+  std::string body = Group("General", general) + Group("Finishing", finishing) +
+                     PickOne("VQIntSheet", {"None", "Sep"});
+  for (int n = 0; n < 400; ++n) {
+    const Option& a = options[random() % options.size()];
+    const Option& b = options[random() % options.size()];
+    if (a.keyword == b.keyword) continue;
+    const std::string c1 = random() % 4 ? a.choices[random() % a.choices.size()] : "";
+    const std::string c2 = random() % 4 ? b.choices[random() % b.choices.size()] : "";
+    body += "*UIConstraints: *" + a.keyword + (c1.empty() ? "" : " " + c1) + " *" + b.keyword +
+            (c2.empty() ? "" : " " + c2) + "\n";
+  }
+  return FixturePPD(ModeAttributes("Default02"), body);
+}
+
+// Everything the conflict checks set, control by control (the reasons greyed ones give
+// included), and the host's marks.
+std::vector<std::string> PanelState(Dialog& dialog) {
+  std::vector<std::string> state;
+  for (auto& control : dialog.features->getCtrlGroupArrayRef()) {
+    vq::ui::Widget* widget = control->GetControlPtr();
+    std::string line =
+        std::to_string(control->tag()) + ": enabled " + std::to_string(widget->isEnabled()) +
+        " hidden " + std::to_string(widget->isHidden()) + " why '" + widget->disabledReason() + "'";
+    if (auto* list = dynamic_cast<vq::ui::PopUp*>(widget)) {
+      line += " selected " + std::to_string(list->selectedIndex()) + " items";
+      for (int i = 0; i < list->itemCount(); ++i)
+        line += (list->isItemEnabled(i) ? " +'" : " -'") + list->itemDisabledReason(i) + "'";
+    }
+    if (auto* box = dynamic_cast<vq::ui::StateButton*>(widget))
+      line += " state " + std::to_string(box->state());
+    state.push_back(line);
+  }
+  ppd_file_t* ppd = dialog.host.ppdFile();
+  for (int g = 0; g < ppd->num_groups; ++g)
+    for (int o = 0; o < ppd->groups[g].num_options; ++o) {
+      const char* keyword = ppd->groups[g].options[o].keyword;
+      state.push_back(std::string(keyword) + " = " + dialog.host.markedChoice(keyword));
+    }
+  return state;
+}
+
+TEST(FeaturesConflicts, CheckingOnlyTheRowsAChangeReachesLeavesTheStateOfTheFullCheck) {
+  ScratchDir dir;
+  std::minstd_rand random(24);
+  const std::string path = dir.Write("many.ppd", ManyConstraintsPPD(random));
+  // The same user on two panels: one checks only the rows a change reaches, the other every
+  // control after every change.
+  Dialog partial(path);
+  Dialog full(path);
+  ASSERT_TRUE(partial.features && full.features);
+  full.features->SetIncrementalConflictRecheck(false);
+  for (Dialog* d : {&partial, &full}) {
+    d->Set(kPageSizeArrayTicket, "A4");
+    d->Open();
+  }
+  ASSERT_EQ(PanelState(partial), PanelState(full));
+
+  std::vector<std::size_t> rows;  // the lists and boxes the user works with
+  const auto& controls = partial.features->getCtrlGroupArrayRef();
+  for (std::size_t i = 0; i < controls.size(); ++i) {
+    auto* list = dynamic_cast<PPDPopupControlExt*>(controls[i].get());
+    auto* box = dynamic_cast<PPDCheckBoxExt*>(controls[i].get());
+    // The separator list would open its window.
+    if ((list && list->keyword() != "VQIntSheet") || box) rows.push_back(i);
+  }
+  ASSERT_GE(rows.size(), 25u);
+
+  std::size_t fewest = rows.size();
+  for (int step = 0; step < 150; ++step) {
+    if (step == 50 || step == 100) {
+      // The paper or the lock lists move between changes: the next change checks everything.
+      for (Dialog* d : {&partial, &full}) {
+        if (step == 50) d->Set(kPageSizeArrayTicket, "Letter, A3");
+        if (step == 100) d->Set(kSpecialPageRecordCountTicket, "2");
+        d->panel->summaryInfo();
+      }
+    }
+    const std::size_t row = rows[random() % rows.size()];
+    const unsigned pick = random();
+    for (Dialog* d : {&partial, &full}) {
+      vq::ui::Widget* widget = d->features->getCtrlGroupArrayRef()[row]->GetControlPtr();
+      if (auto* list = dynamic_cast<vq::ui::PopUp*>(widget)) {
+        list->selectIndex(static_cast<int>(pick % static_cast<unsigned>(list->itemCount())));
+      } else if (auto* box = dynamic_cast<vq::ui::StateButton*>(widget)) {
+        box->setState(box->state() ? 0 : 1);
+      }
+      widget->performAction();
+    }
+    ASSERT_EQ(PanelState(partial), PanelState(full)) << "after step " << step;
+    fewest = std::min(fewest, partial.features->lastConflictRecheckRows());
+  }
+  // And the index did spare work: some change reached only a part of the panel.
+  EXPECT_LT(fewest, rows.size() / 2);
 }
 
 }  // namespace

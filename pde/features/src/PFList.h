@@ -70,10 +70,20 @@ struct PaperSelection {
   std::vector<std::string> mediaColors;
   std::string interposer;
   static PaperSelection FromSettings(const vq::host::PrintSettings* settings);
+  bool operator==(const PaperSelection&) const = default;
 };
 
 // Splits a print-settings array ("A4,Letter") into its keywords, blanks trimmed, empties dropped.
 std::vector<std::string> SplitKeywordArray(std::string_view text);
+
+// The panel's switches the lock lists depend on: the print type saves to a mailbox, the job has
+// special pages, a watermark.
+struct LockFlags {
+  bool mailbox = false;
+  bool specialPage = false;
+  bool watermark = false;
+  bool operator==(const LockFlags&) const = default;
+};
 
 // The lock-list state of one keyword.
 struct LockState {
@@ -128,6 +138,7 @@ class PPDPopupControlExt : public PPDPopupControl {
   bool InitializeCtrl(const vq::bundle::Bundle* bundle, ppd_file_t* ppd) override;
   int defaultValue() const { return iniDefault_; }
   const std::string& keyword() const { return kPPDMainKey; }
+  PPDStaticTextCtrlExt* titleControl() const { return titleCtrl_; }
 
  protected:
   PPDStaticTextCtrlExt* titleCtrl_ = nullptr;

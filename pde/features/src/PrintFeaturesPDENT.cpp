@@ -140,7 +140,10 @@ bool PrintFeaturesPDENT::SimulationOpenPDE() {
   if (first) SetUIDataToIniData();
   GetValueFromPreset();
   SetCurrentValueToUI();
-  if (!first) UpdateConflictsPanelControlFromPPD(ppd);
+  if (!first) {
+    conflictRecheck_.Invalidate();  // the values were read again: every row is checked
+    UpdateConflictsPanelControlFromPPD(ppd);
+  }
   bFirstInitializePDE = false;
   return helpError == 0;
 }
@@ -387,9 +390,9 @@ T* PrintFeaturesPDENT::AddListRow(const char* keyword, int index, int page, int 
                                   const AccessInfo* access, int tag) {
   vq::ui::Toolkit* toolkit = GetToolkit();
   if (!toolkit) return nullptr;
-  std::optional<std::string> title;
-  GetUITitleFromPPD(host_.ppdFile(), keyword, title);
-  const int titleLength = GetListTitleLength(title.value_or("") + ":");
+  // The grid sizes the title column from the titles themselves, so no title is measured here
+  // (measuring shapes the text: a tenth of building a page of rows).
+  const int titleLength = 0;
   auto label = std::make_unique<PPDStaticTextCtrlExt>();
   label->CreateControl(*toolkit, pfPopupButtonTitle, keyword, titleLength, Place(index, page),
                        NextTag());
@@ -679,6 +682,18 @@ void PrintFeaturesPDENT::RefreshStateFlags() {
 int PrintFeaturesPDENT::Open() {
   RefreshStateFlags();
   return BasePrintPanel::Open();
+}
+
+void PrintFeaturesPDENT::UpdateConflictsPanelControlFromPPD(ppd_file_t* ppd) {
+  if (!incrementalRecheck_) {
+    conflictRecheck_.Invalidate();
+    BasePrintPanel::UpdateConflictsPanelControlFromPPD(ppd);
+    return;
+  }
+  const ConflictRecheck::PanelInputs inputs{
+      PaperSelection::FromSettings(GetCurrentPMPrintSettings()),
+      {isPrintTypeSavetoMailbox, isSpecialPage, isWatermark}};
+  conflictRecheck_.Run(ppd, Getxppd(), fCtrlGroupArray, inputs);
 }
 
 void PrintFeaturesPDENT::SetValueFromUIToControl() {

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "ConflictRecheck.h"
 #include "FeaturesTables.h"
 #include "PFList.h"
 #include "PFSetupButton.h"
@@ -104,6 +105,11 @@ class PrintFeaturesPDENT : public BasePrintPanel,
 
   int Open() override;
   void SetValueFromUIToControl() override;
+  // After a choice change only the rows whose marks can have moved are checked again (see
+  // ConflictRecheck); with `incremental` false every control is, as the framework's pass does.
+  void UpdateConflictsPanelControlFromPPD(ppd_file_t* ppd) override;
+  void SetIncrementalConflictRecheck(bool incremental) { incrementalRecheck_ = incremental; }
+  std::size_t lastConflictRecheckRows() const { return conflictRecheck_.lastRowsChecked(); }
 
   // State for tests and the benchmark.
   const std::string& productMode() const { return PrintFeaturesMode; }
@@ -231,6 +237,8 @@ class PrintFeaturesPDENT : public BasePrintPanel,
   PopupWinInPanel* trimmerWnd_ = nullptr;
   PopupWinInPanel* trimmerTopLowerWnd_ = nullptr;
   int lastBuildResult_ = 0;
+  ConflictRecheck conflictRecheck_;
+  bool incrementalRecheck_ = true;
 };
 
 VQ_PDE_END

@@ -64,7 +64,8 @@ class Base : public Interface, public QtWidgetBase {
   bool isEnabled() const override { return enabled_; }
   void setEnabled(bool enabled) override {
     enabled_ = enabled;
-    widget_->setEnabled(enabled);
+    // Qt changes nothing when the widget already holds this state; asking costs a palette walk.
+    if (widget_->testAttribute(Qt::WA_ForceDisabled) != !enabled) widget_->setEnabled(enabled);
     if (enabled && !reason_.empty()) {
       reason_.clear();
       showToolTip();
@@ -173,7 +174,8 @@ class QtPopUp : public Base<PopUp, QComboBox> {
   void setItemEnabled(int i, bool enabled) override {
     auto* item = standardItem(i);
     if (!item) return;
-    item->setEnabled(enabled);
+    // Setting an item's flags again still goes through the model's change signals.
+    if (item->isEnabled() != enabled) item->setEnabled(enabled);
     if (enabled && !item->toolTip().isEmpty()) item->setToolTip({});
   }
   std::string itemDisabledReason(int i) const override {
@@ -403,6 +405,8 @@ class QtLabel : public Base<Label, QLabel> {
   void setText(const std::string& text) override { q()->setText(Q(text)); }
   TextColor textColor() const override { return color_; }
   void setTextColor(TextColor color) override {
+    // A new label draws in the normal colour; a palette is built and resolved on every change.
+    if (color == color_) return;
     color_ = color;
     QPalette palette = q()->palette();
     palette.setColor(QPalette::WindowText,

@@ -25,10 +25,12 @@ struct x_constraints {
   friend bool operator==(const x_constraints&, const x_constraints&) = default;
 };
 
-// h = h * 5 + c over the key's bytes taken as signed char.
+// h = h * 5 + c over the key's bytes taken as signed char. Not noexcept on purpose: libstdc++
+// then keeps each entry's hash beside it, so that walking a bucket (this hash fills some buckets
+// deeply) and growing the table compare stored numbers instead of hashing every key again.
 struct constraintHash {
   using is_transparent = void;
-  std::size_t operator()(std::string_view key) const noexcept {
+  std::size_t operator()(std::string_view key) const {
     std::uint64_t h = 0;
     for (char c : key) h = h * 5 + static_cast<std::uint64_t>(static_cast<signed char>(c));
     return static_cast<std::size_t>(h);
