@@ -40,7 +40,12 @@ std::optional<PrintAccountPDENTPlugIn::PanelResources> PrintAccountPDENTPlugIn::
   const std::string part0 = GetAppResourceName(attr->value, 0);
   const std::string part1 = GetAppResourceName(attr->value, 1);
   // The parts become file names in the bundle: nothing that could name another folder or file.
-  if (!IsSafeResourceName(part0) || !IsSafeResourceName(part1)) return std::nullopt;
+  if (!IsSafeResourceName(part0) || !IsSafeResourceName(part1)) {
+    // The dialog tells the user that the panel did not start and sends them to the log for why.
+    syslog(LOG_WARNING, "AccountPlugin: %s must be two plain names joined by \"-\"; no panel",
+           attribute);
+    return std::nullopt;
+  }
   return PanelResources{part0, GetAppFullResourceName(part0, 0, nibPrefix, helpPrefix),
                         GetAppFullResourceName(part1, 1, nibPrefix, helpPrefix)};
 }
@@ -78,8 +83,12 @@ std::vector<std::unique_ptr<vq::host::PrintPanel>> PrintAccountPDENTPlugIn::PDEP
     return panels;
   }
   auto available = [&](const PanelResources& r) {
-    return pluginBundle->ResourcePath(r.layout, "ui") &&
-           pluginBundle->ResourcePath(r.help, "htm", "Help");
+    const bool found = pluginBundle->ResourcePath(r.layout, "ui") &&
+                       pluginBundle->ResourcePath(r.help, "htm", "Help");
+    if (!found)
+      syslog(LOG_WARNING, "AccountPlugin: no layout %s.ui or help page %s.htm; no panel",
+             r.layout.c_str(), r.help.c_str());
+    return found;
   };
 
   // The JBA panel comes first.
