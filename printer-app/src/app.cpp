@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "job_history.h"
+#include "job_stream.h"
 #include "pappl_hooks.h"
 #include "printer_driver.h"
 #include "request_gate.h"
@@ -144,6 +146,7 @@ void OnEvent(pappl_system_t*, pappl_printer_t* printer, pappl_job_t* job, pappl_
   } else if (event == PAPPL_EVENT_JOB_COMPLETED) {
     // A job canceled or aborted before it printed leaves nothing behind.
     app->vault.Drop(papplPrinterGetID(printer), papplJobGetID(job));
+    RemoveFinishedDocument(job, app->spoolDir);
   }
 }
 
@@ -212,10 +215,11 @@ void CancelJobsThatLostTheirSecrets(pappl_system_t* system) {
   }
 }
 
-// Every printer, new or restored from the state: its settings page, and no DNS-SD announcement
-// without an avahi-daemon (PAPPL's DNS-SD calls can then abort the server).
+// Every printer, new or restored from the state: its settings page, a bounded job history, and no
+// DNS-SD announcement without an avahi-daemon (PAPPL's DNS-SD calls can then abort the server).
 void PrinterCreated(pappl_printer_t* printer, void* data) {
   AddSettingsPage(printer, data);
+  LimitJobHistory(printer);
   if (!DnsSdAvailable()) papplPrinterSetDNSSDName(printer, nullptr);
 }
 
@@ -245,6 +249,7 @@ pappl_system_t* CreateSystem(int num, cups_option_t* options, void* data) {
   bool clamped = false;
   const pappl_loglevel_t level = LogLevel(Option(num, options, "log-level", "warn"), clamped);
   const std::string spool = Option(num, options, "spool-directory", DefaultSpoolFolder());
+  app->spoolDir = spool;
   app->stateFile = Option(num, options, "state-file", DefaultStateFile());
   const std::string logFile = Option(num, options, "log-file");
   if (cupsGetOption("auth-service", num, options)) {
@@ -311,6 +316,9 @@ pappl_system_t* CreateSystem(int num, cups_option_t* options, void* data) {
     return nullptr;
   }
   CancelJobsThatLostTheirSecrets(system);
+  if (!app->streams.Start(app->helperPath, HelperEnvironment()))
+    papplLog(system, PAPPL_LOGLEVEL_WARN,
+             "The job stream helper could not be kept running; each job starts its own.");
   // PAPPL keeps the pointer: the context outlives the system.
   papplSystemSetSaveCallback(system, SaveState, app->stateFile.data());
   return system;

@@ -178,6 +178,7 @@ bool PrintFile(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* de
 
   StreamRequest request;
   request.helperPath = app.helperPath;
+  request.server = &app.streams;
   request.queueName = papplPrinterGetName(printer);
   request.jobId = papplJobGetID(job);
   request.job = &*mapped.job;
