@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <sstream>
 
 #include "job_stream.h"
@@ -23,6 +24,10 @@ namespace {
 struct PrinterDriver {
   Capabilities caps;
   AppContext* app = nullptr;
+  // PAPPL 1.3.1's second start of a job can clear the printer's running job while the next one
+  // prints, and so start a third beside it on the same connection: streams are sent one at a
+  // time, or two jobs' bytes would interleave.
+  std::mutex sending;
 };
 
 const Capabilities& CapsOf(pappl_job_t* job, pappl_pr_driver_data_t& data) {
@@ -128,7 +133,8 @@ bool PrintFile(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* de
   pappl_printer_t* printer = papplJobGetPrinter(job);
   pappl_pr_driver_data_t data;
   const Capabilities& caps = CapsOf(job, data);
-  AppContext& app = *static_cast<PrinterDriver*>(data.extension)->app;
+  PrinterDriver& driver = *static_cast<PrinterDriver*>(data.extension);
+  AppContext& app = *driver.app;
   if (!app.claims.Claim(papplPrinterGetID(printer), papplJobGetID(job))) {
     papplLogJob(job, PAPPL_LOGLEVEL_WARN, "Job started twice; printed once only.");
     return true;
@@ -207,6 +213,7 @@ bool PrintFile(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* de
   if (!stream.ok)
     return FailJob(job, PAPPL_JREASON_DOCUMENT_UNPRINTABLE_ERROR,
                    "The job could not be converted for the printer: " + stream.error);
+  std::lock_guard oneAtATime(driver.sending);
   // A job canceled while its stream was made is not sent at all.
   if (papplJobIsCanceled(job)) return true;
   return SendStream(job, device, stream.streamPath);
