@@ -172,11 +172,18 @@ int main(int argc, char* argv[]) {
   std::printf("  history filled by %d jobs in %d s: %ld KiB\n", filled, fillSeconds, first);
   long last = first, peak = first;
   const int step = std::max(1, memoryJobs / 10);
+  std::vector<double> fullRates;
   for (int done = 0; done < memoryJobs; done += step) {
-    if (Run(viaApp, printer, pdf, step) == 0) return 1;
+    const double rate = Run(viaApp, printer, pdf, step);
+    if (rate == 0) return 1;
+    fullRates.push_back(rate);
     last = RssKiB(app.pid());
     peak = std::max(peak, last);
-    std::printf("  %6d jobs: %7ld KiB\n", done + step, last);
+    std::printf("  %6d jobs: %7ld KiB  (%.2f jobs/s)\n", done + step, last, rate);
+  }
+  if (!fullRates.empty()) {
+    std::sort(fullRates.begin(), fullRates.end());
+    std::printf("  jobs/s with a full history (median): %.2f\n", fullRates[fullRates.size() / 2]);
   }
   std::printf("  over %d jobs: %+ld KiB at the end (%.1f%%), %+ld KiB at the peak (goal: flat)\n",
               memoryJobs, last - first, first > 0 ? 100.0 * (last - first) / first : 0.0,

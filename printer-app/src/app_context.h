@@ -4,6 +4,7 @@
 
 #include <pappl/pappl.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,8 @@ struct AppContext {
   std::string spoolDir;     // PAPPL's spool folder: job documents and attribute files
   std::string settingsDir;  // per-printer settings (device key, configuration), beside the state
   std::string stateFile;    // PAPPL's state: printers, devices, defaults
-  std::string adminGroup;   // members administer over the local socket (peer credentials)
+  std::chrono::steady_clock::time_point lastStateSave;  // in PAPPL's main loop only
+  std::string adminGroup;  // members administer over the local socket (peer credentials)
 };
 
 }  // namespace printerapp

@@ -28,6 +28,21 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
   return out;
 }
 
+// One message on the control socket: its text and room for one job's descriptors.
+struct Envelope {
+  Envelope(char* data, std::size_t size) : iov{data, size} {
+    msg.msg_iov = &iov;
+    msg.msg_iovlen = 1;
+    msg.msg_control = control;
+    msg.msg_controllen = sizeof control;
+  }
+  Envelope(const Envelope&) = delete;
+  Envelope& operator=(const Envelope&) = delete;
+  iovec iov;
+  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * kJobFds)] = {};
+  msghdr msg{};
+};
+
 // Message: argument count, environment count (4 bytes each), then every string NUL-terminated.
 std::string Encode(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
   std::string message(8, '\0');
@@ -127,13 +142,8 @@ Fd StreamServer::Submit(const std::vector<std::string>& argv,
   if (message.size() > kMaxMessage) return {};
 
   const int fds[kJobFds] = {theirs.get(), in, out, err};
-  alignas(cmsghdr) char control[CMSG_SPACE(sizeof fds)] = {};
-  iovec iov{message.data(), message.size()};
-  msghdr msg{};
-  msg.msg_iov = &iov;
-  msg.msg_iovlen = 1;
-  msg.msg_control = control;
-  msg.msg_controllen = sizeof control;
+  Envelope envelope(message.data(), message.size());
+  msghdr& msg = envelope.msg;
   cmsghdr* header = CMSG_FIRSTHDR(&msg);
   header->cmsg_level = SOL_SOCKET;
   header->cmsg_type = SCM_RIGHTS;
@@ -156,13 +166,8 @@ int RunStreamServer(int control) {
   ::signal(SIGCHLD, SIG_IGN);
   std::vector<char> buffer(kMaxMessage);
   for (;;) {
-    alignas(cmsghdr) char cmsg[CMSG_SPACE(sizeof(int) * kJobFds)] = {};
-    iovec iov{buffer.data(), buffer.size()};
-    msghdr msg{};
-    msg.msg_iov = &iov;
-    msg.msg_iovlen = 1;
-    msg.msg_control = cmsg;
-    msg.msg_controllen = sizeof cmsg;
+    Envelope envelope(buffer.data(), buffer.size());
+    msghdr& msg = envelope.msg;
     const ssize_t n = ::recvmsg(control, &msg, MSG_CMSG_CLOEXEC);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return n == 0 ? 0 : 1;  // the server closed its end, or it is broken
