@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -178,28 +177,13 @@ bool SetAdminPassword(pappl_system_t* system, const std::string& path) {
   return true;
 }
 
-// PAPPL writes the whole state, every job of its history included, after every change: under
-// load that is a minute of jobs written again after each job, which held the jobs up. Saves come
-// at most once a second. A save put off marks the state changed again, so PAPPL asks once more:
-// the timer below wakes its loop for that, and at shutdown the state is always written.
-constexpr auto kStateSaveInterval = std::chrono::seconds(1);
-
 // The state holds the administrator's password hash: only its owner may read it.
 bool SaveState(pappl_system_t* system, void* data) {
-  auto* app = static_cast<AppContext*>(data);
-  const auto now = std::chrono::steady_clock::now();
-  if (!papplSystemIsShutdown(system) && now - app->lastStateSave < kStateSaveInterval) {
-    // Any change will do; the log size limit is one nothing else sets.
-    papplSystemSetMaxLogSize(system, papplSystemGetMaxLogSize(system));
-    return true;
-  }
-  app->lastStateSave = now;
-  const bool saved = papplSystemSaveState(system, app->stateFile.c_str());
-  ::chmod(app->stateFile.c_str(), 0600);
+  const char* path = static_cast<const char*>(data);
+  const bool saved = papplSystemSaveState(system, path);
+  ::chmod(path, 0600);
   return saved;
 }
-
-bool WakeForPendingSave(pappl_system_t*, void*) { return true; }
 
 // A held job that came with secrets cannot print after a restart: they were kept only in memory.
 // Such jobs end at start with the reason, rather than wait to print unprotected.
@@ -336,8 +320,7 @@ pappl_system_t* CreateSystem(int num, cups_option_t* options, void* data) {
     papplLog(system, PAPPL_LOGLEVEL_WARN,
              "The job stream helper could not be kept running; each job starts its own.");
   // PAPPL keeps the pointer: the context outlives the system.
-  papplSystemSetSaveCallback(system, SaveState, app);
-  papplSystemAddTimerCallback(system, 0, 1, WakeForPendingSave, nullptr);
+  papplSystemSetSaveCallback(system, SaveState, app->stateFile.data());
   return system;
 }
 

@@ -4,7 +4,6 @@
 
 #include <pappl/pappl.h>
 
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -25,8 +24,7 @@ struct AppContext {
   std::string spoolDir;     // PAPPL's spool folder: job documents and attribute files
   std::string settingsDir;  // per-printer settings (device key, configuration), beside the state
   std::string stateFile;    // PAPPL's state: printers, devices, defaults
-  std::chrono::steady_clock::time_point lastStateSave;  // in PAPPL's main loop only
-  std::string adminGroup;  // members administer over the local socket (peer credentials)
+  std::string adminGroup;   // members administer over the local socket (peer credentials)
 };
 
 }  // namespace printerapp
