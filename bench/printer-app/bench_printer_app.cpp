@@ -6,6 +6,7 @@
 #include <cups/cups.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -34,7 +35,10 @@ struct Target {
 bool Submit(const Target& t, const std::string& pdf, int n) {
   http_t* http = httpConnect2("localhost", t.port, nullptr, AF_UNSPEC, HTTP_ENCRYPTION_NEVER, 1,
                               30000, nullptr);
-  if (!http) return false;
+  if (!http) {
+    std::fprintf(stderr, "%s: cannot connect: %s\n", t.name.c_str(), std::strerror(errno));
+    return false;
+  }
   const std::string uri = "ipp://localhost:" + std::to_string(t.port) + t.resource;
   ipp_t* request = ippNewRequest(IPP_OP_PRINT_JOB);
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.c_str());
