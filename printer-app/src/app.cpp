@@ -179,9 +179,10 @@ bool SetAdminPassword(pappl_system_t* system, const std::string& path) {
 
 // The state holds the administrator's password hash: only its owner may read it.
 bool SaveState(pappl_system_t* system, void* data) {
-  const char* path = static_cast<const char*>(data);
-  const bool saved = papplSystemSaveState(system, path);
-  ::chmod(path, 0600);
+  auto* app = static_cast<AppContext*>(data);
+  std::lock_guard attributes(app->jobAttributes);
+  const bool saved = papplSystemSaveState(system, app->stateFile.c_str());
+  ::chmod(app->stateFile.c_str(), 0600);
   return saved;
 }
 
@@ -320,7 +321,7 @@ pappl_system_t* CreateSystem(int num, cups_option_t* options, void* data) {
     papplLog(system, PAPPL_LOGLEVEL_WARN,
              "The job stream helper could not be kept running; each job starts its own.");
   // PAPPL keeps the pointer: the context outlives the system.
-  papplSystemSetSaveCallback(system, SaveState, app->stateFile.data());
+  papplSystemSetSaveCallback(system, SaveState, app);
   return system;
 }
 

@@ -4,6 +4,7 @@
 
 #include <pappl/pappl.h>
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,10 @@ struct AppContext {
   std::string spoolDir;     // PAPPL's spool folder: job documents and attribute files
   std::string settingsDir;  // per-printer settings (device key, configuration), beside the state
   std::string stateFile;    // PAPPL's state: printers, devices, defaults
-  std::string adminGroup;   // members administer over the local socket (peer credentials)
+  // Looking up a job attribute moves the attribute list's cursor, and so does PAPPL writing a
+  // waiting job's attributes when it saves its state: the two never run at once.
+  std::mutex jobAttributes;
+  std::string adminGroup;  // members administer over the local socket (peer credentials)
 };
 
 }  // namespace printerapp

@@ -145,6 +145,7 @@ bool PrintFile(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* de
     ~ClaimDone() { claims.Done(printerId, jobId); }
   } claimDone{app.claims, papplPrinterGetID(printer), papplJobGetID(job)};
   JobSecrets secrets = app.vault.Take(papplPrinterGetID(printer), papplJobGetID(job));
+  std::unique_lock attributes(app.jobAttributes);
 
   // A passcode that arrived as a job attribute (not through the request we inspect) would show
   // in the job's attributes; such a job is refused rather than printed without its protection.
@@ -175,6 +176,7 @@ bool PrintFile(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* de
                    "The driver configuration is invalid: " + config.error);
 
   const JobInput input = JobInputFromPappl(job, options, caps);
+  attributes.unlock();
   MappingResult mapped = MapJob(input, secrets, caps, config.config->seeds);
   if (!mapped.job) return FailJob(job, PAPPL_JREASON_ERRORS_DETECTED, mapped.error);
 
@@ -308,7 +310,12 @@ bool RasterEndJob(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t*
     std::string error;
     if (gathered->pages.WritePdf(pdf, error)) {
       gathered->pdf = pdf;
-      UseRasterPaper(job, gathered->pages.firstPageSize(), *options);
+      {
+        pappl_pr_driver_data_t data;
+        CapsOf(job, data);
+        std::lock_guard attributes(static_cast<PrinterDriver*>(data.extension)->app->jobAttributes);
+        UseRasterPaper(job, gathered->pages.firstPageSize(), *options);
+      }
       printed = PrintFile(job, options, device);
     } else {
       FailJob(job, PAPPL_JREASON_DOCUMENT_UNPRINTABLE_ERROR,
