@@ -1,5 +1,6 @@
 #include "app.h"
 
+#include <malloc.h>
 #include <openssl/crypto.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -230,6 +231,10 @@ pappl_system_t* CreateSystem(int num, cups_option_t* options, void* data) {
   auto* app = static_cast<AppContext*>(data);
   // Spool files, the state and settings are the server's own; nothing it writes is for others.
   ::umask(077);
+  // PAPPL runs every client and every job in a thread of its own; glibc would give threads that
+  // meet in malloc arenas of their own, each keeping its memory, so the server grew by megabytes
+  // at a time under load. Two arenas are plenty for a handful of threads at once.
+  ::mallopt(M_ARENA_MAX, 2);
   pappl_soptions_t soptions = PAPPL_SOPTIONS_MULTI_QUEUE | PAPPL_SOPTIONS_WEB_INTERFACE |
                               PAPPL_SOPTIONS_WEB_SECURITY | PAPPL_SOPTIONS_WEB_LOG;
   const std::string serverOptions = Option(num, options, "server-options");
