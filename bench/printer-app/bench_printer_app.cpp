@@ -6,6 +6,7 @@
 #include <cups/cups.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -34,7 +35,10 @@ struct Target {
 bool Submit(const Target& t, const std::string& pdf, int n) {
   http_t* http = httpConnect2("localhost", t.port, nullptr, AF_UNSPEC, HTTP_ENCRYPTION_NEVER, 1,
                               30000, nullptr);
-  if (!http) return false;
+  if (!http) {
+    std::fprintf(stderr, "%s: cannot connect: %s\n", t.name.c_str(), std::strerror(errno));
+    return false;
+  }
   const std::string uri = "ipp://localhost:" + std::to_string(t.port) + t.resource;
   ipp_t* request = ippNewRequest(IPP_OP_PRINT_JOB);
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.c_str());
@@ -86,14 +90,19 @@ long RssKiB(int pid) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  int jobs = 30, rounds = 3, memoryJobs = 1000;
+  int jobs = 30, rounds = 5, memoryJobs = 2000, fillSeconds = 70;
   for (int i = 1; i + 1 < argc; i += 2) {
     if (!std::strcmp(argv[i], "--jobs")) jobs = std::atoi(argv[i + 1]);
     if (!std::strcmp(argv[i], "--rounds")) rounds = std::atoi(argv[i + 1]);
     if (!std::strcmp(argv[i], "--memory-jobs")) memoryJobs = std::atoi(argv[i + 1]);
+    if (!std::strcmp(argv[i], "--fill-seconds")) fillSeconds = std::atoi(argv[i + 1]);
   }
   if (argc > 1 && !std::strcmp(argv[1], "--help")) {
-    std::puts("Usage: bench_printer_app [--jobs N] [--rounds R] [--memory-jobs M]");
+    std::puts(
+        "Usage: bench_printer_app [--jobs N] [--rounds R] [--fill-seconds S] [--memory-jobs M]\n"
+        "Jobs per second of velmora-printer-app against cupsd + JobFilter (R rounds of N jobs\n"
+        "each, alternating), then the application's memory: S seconds of jobs to fill PAPPL's\n"
+        "history (default 70), then M jobs (default 2000). Needs root.");
     return 0;
   }
   if (auto why = vqsupport::PrivateCupsd::Unavailable()) {
@@ -151,21 +160,37 @@ int main(int argc, char* argv[]) {
   std::printf("10-page PDF, %d jobs per round, %d rounds (medians)\n", jobs, rounds);
   std::printf("  %-22s %8.2f jobs/s\n", viaApp.name.c_str(), appMedian);
   std::printf("  %-22s %8.2f jobs/s\n", viaCups.name.c_str(), cupsMedian);
-  std::printf("  ratio application / cupsd: %.2f (goal >= 1)\n",
+  std::printf("  ratio application / cupsd: %.2f (goal >= 1.5)\n",
               cupsMedian > 0 ? appMedian / cupsMedian : 0.0);
 
-  // Memory: the application's resident size after every tenth of the series.
-  std::printf("\nvelmora-printer-app resident memory over %d jobs\n", memoryJobs);
-  const long first = RssKiB(app.pid());
-  std::printf("  %6d jobs: %7ld KiB\n", 0, first);
-  long last = first;
-  const int step = std::max(1, memoryJobs / 10);
-  for (int done = 0; done < memoryJobs; done += step) {
-    if (Run(viaApp, printer, pdf, step) == 0) return 1;
-    last = RssKiB(app.pid());
-    std::printf("  %6d jobs: %7ld KiB\n", done + step, last);
+  // Memory. PAPPL keeps every job for a minute after it ends, on top of its history limit: fill
+  // that first, then watch the resident size over the series, after every tenth of it.
+  std::printf("\nvelmora-printer-app resident memory\n");
+  const auto fillStart = Clock::now();
+  int filled = 0;
+  while (Clock::now() - fillStart < std::chrono::seconds(fillSeconds)) {
+    if (Run(viaApp, printer, pdf, 50) == 0) return 1;
+    filled += 50;
   }
-  std::printf("  growth: %+ld KiB (%.1f%%)\n", last - first,
-              first > 0 ? 100.0 * (last - first) / first : 0.0);
+  const long first = RssKiB(app.pid());
+  std::printf("  history filled by %d jobs in %d s: %ld KiB\n", filled, fillSeconds, first);
+  long last = first, peak = first;
+  const int step = std::max(1, memoryJobs / 10);
+  std::vector<double> fullRates;
+  for (int done = 0; done < memoryJobs; done += step) {
+    const double rate = Run(viaApp, printer, pdf, step);
+    if (rate == 0) return 1;
+    fullRates.push_back(rate);
+    last = RssKiB(app.pid());
+    peak = std::max(peak, last);
+    std::printf("  %6d jobs: %7ld KiB  (%.2f jobs/s)\n", done + step, last, rate);
+  }
+  if (!fullRates.empty()) {
+    std::sort(fullRates.begin(), fullRates.end());
+    std::printf("  jobs/s with a full history (median): %.2f\n", fullRates[fullRates.size() / 2]);
+  }
+  std::printf("  over %d jobs: %+ld KiB at the end (%.1f%%), %+ld KiB at the peak (goal: flat)\n",
+              memoryJobs, last - first, first > 0 ? 100.0 * (last - first) / first : 0.0,
+              peak - first);
   return 0;
 }

@@ -1,5 +1,6 @@
 #include "app.h"
 
+#include <malloc.h>
 #include <openssl/crypto.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -13,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "job_history.h"
+#include "job_stream.h"
 #include "pappl_hooks.h"
 #include "printer_driver.h"
 #include "request_gate.h"
@@ -144,6 +147,7 @@ void OnEvent(pappl_system_t*, pappl_printer_t* printer, pappl_job_t* job, pappl_
   } else if (event == PAPPL_EVENT_JOB_COMPLETED) {
     // A job canceled or aborted before it printed leaves nothing behind.
     app->vault.Drop(papplPrinterGetID(printer), papplJobGetID(job));
+    RemoveFinishedDocument(job, app->spoolDir);
   }
 }
 
@@ -176,9 +180,10 @@ bool SetAdminPassword(pappl_system_t* system, const std::string& path) {
 
 // The state holds the administrator's password hash: only its owner may read it.
 bool SaveState(pappl_system_t* system, void* data) {
-  const char* path = static_cast<const char*>(data);
-  const bool saved = papplSystemSaveState(system, path);
-  ::chmod(path, 0600);
+  auto* app = static_cast<AppContext*>(data);
+  std::lock_guard attributes(app->jobAttributes);
+  const bool saved = papplSystemSaveState(system, app->stateFile.c_str());
+  ::chmod(app->stateFile.c_str(), 0600);
   return saved;
 }
 
@@ -212,10 +217,11 @@ void CancelJobsThatLostTheirSecrets(pappl_system_t* system) {
   }
 }
 
-// Every printer, new or restored from the state: its settings page, and no DNS-SD announcement
-// without an avahi-daemon (PAPPL's DNS-SD calls can then abort the server).
+// Every printer, new or restored from the state: its settings page, a bounded job history, and no
+// DNS-SD announcement without an avahi-daemon (PAPPL's DNS-SD calls can then abort the server).
 void PrinterCreated(pappl_printer_t* printer, void* data) {
   AddSettingsPage(printer, data);
+  LimitJobHistory(printer);
   if (!DnsSdAvailable()) papplPrinterSetDNSSDName(printer, nullptr);
 }
 
@@ -225,6 +231,10 @@ pappl_system_t* CreateSystem(int num, cups_option_t* options, void* data) {
   auto* app = static_cast<AppContext*>(data);
   // Spool files, the state and settings are the server's own; nothing it writes is for others.
   ::umask(077);
+  // PAPPL runs every client and every job in a thread of its own; glibc would give threads that
+  // meet in malloc arenas of their own, each keeping its memory, so the server grew by megabytes
+  // at a time under load. Two arenas are plenty for a handful of threads at once.
+  ::mallopt(M_ARENA_MAX, 2);
   pappl_soptions_t soptions = PAPPL_SOPTIONS_MULTI_QUEUE | PAPPL_SOPTIONS_WEB_INTERFACE |
                               PAPPL_SOPTIONS_WEB_SECURITY | PAPPL_SOPTIONS_WEB_LOG;
   const std::string serverOptions = Option(num, options, "server-options");
@@ -245,6 +255,7 @@ pappl_system_t* CreateSystem(int num, cups_option_t* options, void* data) {
   bool clamped = false;
   const pappl_loglevel_t level = LogLevel(Option(num, options, "log-level", "warn"), clamped);
   const std::string spool = Option(num, options, "spool-directory", DefaultSpoolFolder());
+  app->spoolDir = spool;
   app->stateFile = Option(num, options, "state-file", DefaultStateFile());
   const std::string logFile = Option(num, options, "log-file");
   if (cupsGetOption("auth-service", num, options)) {
@@ -311,8 +322,11 @@ pappl_system_t* CreateSystem(int num, cups_option_t* options, void* data) {
     return nullptr;
   }
   CancelJobsThatLostTheirSecrets(system);
+  if (!app->streams.Start(app->helperPath, HelperEnvironment()))
+    papplLog(system, PAPPL_LOGLEVEL_WARN,
+             "The job stream helper could not be kept running; each job starts its own.");
   // PAPPL keeps the pointer: the context outlives the system.
-  papplSystemSetSaveCallback(system, SaveState, app->stateFile.data());
+  papplSystemSetSaveCallback(system, SaveState, app);
   return system;
 }
 

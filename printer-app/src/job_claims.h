@@ -3,8 +3,10 @@
 
 #include <condition_variable>
 #include <cstddef>
+#include <deque>
 #include <map>
 #include <mutex>
+#include <utility>
 
 namespace printerapp {
 
@@ -17,29 +19,36 @@ class JobClaims {
   // answers false.
   bool Claim(int printerId, int jobId) {
     std::unique_lock lock(mutex_);
-    auto& jobs = claimed_[printerId];
-    const auto [it, first] = jobs.emplace(jobId, false);
+    const Key key{printerId, jobId};
+    const auto [it, first] = claimed_.emplace(key, false);
     if (first) {
-      // Job ids only grow: keep a window of recent ones so that memory stays flat.
-      while (jobs.size() > kWindow && jobs.begin()->second) jobs.erase(jobs.begin());
+      // A second start follows the first within moments: a window of the latest claims is
+      // enough, and keeps memory flat however many jobs pass.
+      order_.push_back(key);
+      while (order_.size() > kWindow && claimed_[order_.front()]) {
+        claimed_.erase(order_.front());
+        order_.pop_front();
+      }
       return true;
     }
-    done_.wait(lock, [&] { return claimed_[printerId][jobId]; });
+    done_.wait(lock, [&] { return claimed_[key]; });
     return false;
   }
   void Done(int printerId, int jobId) {
     {
       std::lock_guard lock(mutex_);
-      claimed_[printerId][jobId] = true;
+      if (auto it = claimed_.find({printerId, jobId}); it != claimed_.end()) it->second = true;
     }
     done_.notify_all();
   }
 
  private:
-  static constexpr std::size_t kWindow = 4096;
+  using Key = std::pair<int, int>;  // printer id, job id (negated for a raster job's start)
+  static constexpr std::size_t kWindow = 256;
   std::mutex mutex_;
   std::condition_variable done_;
-  std::map<int, std::map<int, bool>> claimed_;  // job id -> its first start has finished
+  std::map<Key, bool> claimed_;  // -> its first start has finished
+  std::deque<Key> order_;        // claims, oldest first
 };
 
 }  // namespace printerapp

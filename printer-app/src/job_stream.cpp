@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "job_filter.h"
+#include "stream_server.h"
 #include "vq/fdio.h"
 
 extern char** environ;
@@ -34,6 +35,17 @@ bool MakePipe(Fd& readEnd, Fd& writeEnd) {
   return true;
 }
 
+// What every helper gets whatever the job: a plain path and locale, and the sanitizer and CUPS
+// folder settings of a test or developer run.
+std::vector<std::string> BaseEnvironment() {
+  std::vector<std::string> env = {"PATH=/usr/local/bin:/usr/bin:/bin", "LANG=C.UTF-8"};
+  for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "CUPS_SERVERROOT",
+                           "CUPS_DATADIR", "CUPS_SERVERBIN"}) {
+    if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
+  }
+  return env;
+}
+
 // The environment the scheduler would give the filter, and nothing of the application's own.
 std::vector<std::string> ChildEnvironment(const StreamRequest& r) {
   std::vector<std::string> env = {
@@ -42,19 +54,14 @@ std::vector<std::string> ChildEnvironment(const StreamRequest& r) {
       "FINAL_CONTENT_TYPE=application/vnd.cups-pdf",
       "PRINTER=" + r.queueName,
       "TMPDIR=" + r.workDir,
-      "PATH=/usr/local/bin:/usr/bin:/bin",
-      "LANG=C.UTF-8",
   };
   if (!r.configPath.empty()) {
     env.push_back("VELMORA_PDFDRIVER_CONF=" + r.configPath);
   } else if (const char* conf = std::getenv("VELMORA_PDFDRIVER_CONF")) {
     env.push_back(std::string("VELMORA_PDFDRIVER_CONF=") + conf);
   }
-  // Sanitizer and locale settings of a test or developer run carry over to the child.
-  for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "CUPS_SERVERROOT",
-                           "CUPS_DATADIR", "CUPS_SERVERBIN"}) {
-    if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
-  }
+  const std::vector<std::string> base = BaseEnvironment();
+  env.insert(env.end(), base.begin(), base.end());
   return env;
 }
 
@@ -95,6 +102,8 @@ std::string LastError(const std::vector<std::string>& messages) {
 
 }  // namespace
 
+std::vector<std::string> HelperEnvironment() { return BaseEnvironment(); }
+
 StreamResult MakeJobStream(const StreamRequest& r) {
   StreamResult result;
   result.streamPath = r.workDir + "/job.stream";
@@ -110,38 +119,52 @@ StreamResult MakeJobStream(const StreamRequest& r) {
     return result;
   }
 
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, inRead.get(), STDIN_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, out.get(), STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, errWrite.get(), STDERR_FILENO);
-
   std::vector<std::string> args = {"velmora-printer-app",         kJobStreamHelperArg, r.queueName,
                                    std::to_string(r.jobId),       r.job->user,         r.job->title,
                                    std::to_string(r.job->copies), r.documentPath};
   std::vector<std::string> env = ChildEnvironment(r);
-  std::vector<char*> argv = Pointers(args);
-  std::vector<char*> envp = Pointers(env);
+  // The kept helper forks the job's process; without it (or once it is gone) the program is
+  // started for this job alone.
+  Fd statusSocket;
+  if (r.server) statusSocket = r.server->Submit(args, env, inRead.get(), out.get(), errWrite.get());
   pid_t pid = -1;
-  const int spawnError =
-      ::posix_spawn(&pid, r.helperPath.c_str(), &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
+  if (statusSocket.get() < 0) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, inRead.get(), STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, out.get(), STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, errWrite.get(), STDERR_FILENO);
+    std::vector<char*> argv = Pointers(args);
+    std::vector<char*> envp = Pointers(env);
+    const int spawnError =
+        ::posix_spawn(&pid, r.helperPath.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawnError != 0) {
+      result.error = "cannot start the filter: " + std::string(std::strerror(spawnError));
+      return result;
+    }
+  }
   inRead.reset();
   errWrite.reset();
   out.reset();
-  if (spawnError != 0) {
-    result.error = "cannot start the filter: " + std::string(std::strerror(spawnError));
-    return result;
-  }
 
   // The options go through the pipe; the filter reads them all before it starts.
   const bool sent = WriteAll(inWrite.get(), r.job->options);
   inWrite.reset();
   CollectMessages(errRead.get(), result.messages);
   int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  if (statusSocket.get() >= 0) {
+    ssize_t n;
+    while ((n = ::read(statusSocket.get(), &status, sizeof status)) < 0 && errno == EINTR) {
+    }
+    if (n != sizeof status) status = -1;
+  } else {
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
   }
-  if (!sent) {
+  if (status == -1) {
+    result.error = "the filter could not be started";
+  } else if (!sent) {
     result.error = "the filter did not take the job options";
   } else if (WIFSIGNALED(status)) {
     result.error = "the filter was killed by signal " + std::to_string(WTERMSIG(status));

@@ -1,6 +1,7 @@
 // Makes a job's stream with the filter's own code, in a child process: the filter's stages write
-// to standard output and keep per-job state, so each job gets a fresh process (the printer
-// application itself re-executed in its helper mode) whose output goes to a private spool file.
+// to standard output and keep per-job state, so each job gets a fresh process (forked by the
+// kept helper, see stream_server.h, or the printer application itself re-executed in its helper
+// mode) whose output goes to a private spool file.
 // Only a stream that the filter finished successfully is ever handed on to the printer.
 #pragma once
 
@@ -10,6 +11,8 @@
 #include "job_options.h"
 
 namespace printerapp {
+
+class StreamServer;
 
 // argv[1] that starts the helper mode (not a PAPPL sub-command, so never shown in --help).
 inline constexpr const char* kJobStreamHelperArg = "--job-stream-helper";
@@ -24,6 +27,7 @@ struct StreamRequest {
   std::string ppdPath;
   std::string configPath;  // the driver configuration for this printer; empty: the default
   std::string workDir;     // a private folder for the filter's temporary files and the stream
+  StreamServer* server = nullptr;  // the kept helper, if it runs
 };
 
 struct StreamResult {
@@ -34,6 +38,9 @@ struct StreamResult {
 };
 
 StreamResult MakeJobStream(const StreamRequest& request);
+
+// The environment every helper starts with (the kept one too): no variable of the application's.
+std::vector<std::string> HelperEnvironment();
 
 // The helper mode: argv = exe, --job-stream-helper, queue, job-id, user, title, copies, file;
 // the option string arrives on standard input (so it never shows in the process list).

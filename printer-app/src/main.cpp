@@ -12,6 +12,7 @@
 #include "job_credentials.h"
 #include "job_stream.h"
 #include "printer_driver.h"
+#include "stream_server.h"
 
 namespace {
 
@@ -42,6 +43,8 @@ bool SubmitCarriesASecret(int argc, char* argv[]) {
 int main(int argc, char* argv[]) {
   if (argc > 1 && std::strcmp(argv[1], printerapp::kJobStreamHelperArg) == 0)
     return printerapp::RunJobStreamHelper(argc, argv);
+  if (argc == 2 && std::strcmp(argv[1], printerapp::kJobStreamServerArg) == 0)
+    return printerapp::RunStreamServer(3);
 
   if (SubmitCarriesASecret(argc, argv)) {
     std::fprintf(stderr,

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <sstream>
 
 #include "job_stream.h"
@@ -23,6 +24,10 @@ namespace {
 struct PrinterDriver {
   Capabilities caps;
   AppContext* app = nullptr;
+  // PAPPL 1.3.1's second start of a job can clear the printer's running job while the next one
+  // prints, and so start a third beside it on the same connection: streams are sent one at a
+  // time, or two jobs' bytes would interleave.
+  std::mutex sending;
 };
 
 const Capabilities& CapsOf(pappl_job_t* job, pappl_pr_driver_data_t& data) {
@@ -128,7 +133,8 @@ bool PrintFile(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* de
   pappl_printer_t* printer = papplJobGetPrinter(job);
   pappl_pr_driver_data_t data;
   const Capabilities& caps = CapsOf(job, data);
-  AppContext& app = *static_cast<PrinterDriver*>(data.extension)->app;
+  PrinterDriver& driver = *static_cast<PrinterDriver*>(data.extension);
+  AppContext& app = *driver.app;
   if (!app.claims.Claim(papplPrinterGetID(printer), papplJobGetID(job))) {
     papplLogJob(job, PAPPL_LOGLEVEL_WARN, "Job started twice; printed once only.");
     return true;
@@ -139,6 +145,7 @@ bool PrintFile(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* de
     ~ClaimDone() { claims.Done(printerId, jobId); }
   } claimDone{app.claims, papplPrinterGetID(printer), papplJobGetID(job)};
   JobSecrets secrets = app.vault.Take(papplPrinterGetID(printer), papplJobGetID(job));
+  std::unique_lock attributes(app.jobAttributes);
 
   // A passcode that arrived as a job attribute (not through the request we inspect) would show
   // in the job's attributes; such a job is refused rather than printed without its protection.
@@ -169,6 +176,7 @@ bool PrintFile(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* de
                    "The driver configuration is invalid: " + config.error);
 
   const JobInput input = JobInputFromPappl(job, options, caps);
+  attributes.unlock();
   MappingResult mapped = MapJob(input, secrets, caps, config.config->seeds);
   if (!mapped.job) return FailJob(job, PAPPL_JREASON_ERRORS_DETECTED, mapped.error);
 
@@ -178,6 +186,7 @@ bool PrintFile(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* de
 
   StreamRequest request;
   request.helperPath = app.helperPath;
+  request.server = &app.streams;
   request.queueName = papplPrinterGetName(printer);
   request.jobId = papplJobGetID(job);
   request.job = &*mapped.job;
@@ -206,6 +215,7 @@ bool PrintFile(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* de
   if (!stream.ok)
     return FailJob(job, PAPPL_JREASON_DOCUMENT_UNPRINTABLE_ERROR,
                    "The job could not be converted for the printer: " + stream.error);
+  std::lock_guard oneAtATime(driver.sending);
   // A job canceled while its stream was made is not sent at all.
   if (papplJobIsCanceled(job)) return true;
   return SendStream(job, device, stream.streamPath);
@@ -300,7 +310,12 @@ bool RasterEndJob(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t*
     std::string error;
     if (gathered->pages.WritePdf(pdf, error)) {
       gathered->pdf = pdf;
-      UseRasterPaper(job, gathered->pages.firstPageSize(), *options);
+      {
+        pappl_pr_driver_data_t data;
+        CapsOf(job, data);
+        std::lock_guard attributes(static_cast<PrinterDriver*>(data.extension)->app->jobAttributes);
+        UseRasterPaper(job, gathered->pages.firstPageSize(), *options);
+      }
       printed = PrintFile(job, options, device);
     } else {
       FailJob(job, PAPPL_JREASON_DOCUMENT_UNPRINTABLE_ERROR,

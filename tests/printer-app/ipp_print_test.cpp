@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <regex>
@@ -272,6 +273,34 @@ TEST_F(PrinterAppIpp, BadJobsEndWithTheirReasonAndTheNextJobPrints) {
   const auto stream = listener_->Next(30);
   ASSERT_TRUE(stream);
   Open(*stream);
+}
+
+// A finished job leaves no document behind, whether it printed, failed or came as a raster.
+TEST_F(PrinterAppIpp, FinishedJobsLeaveNoDocuments) {
+  const std::string corrupt = app_->root() + "/broken.pdf";
+  vqsupport::WriteFile(corrupt, "%PDF-1.4\nnot a pdf");
+  const std::string raster = WriteRaster(app_->root() + "/history.pwg", CUPS_RASTER_WRITE_PWG);
+  const std::pair<std::string, std::string> jobs[] = {{"application/pdf", kSamplePdf},
+                                                      {"application/pdf", corrupt},
+                                                      {"image/pwg-raster", raster},
+                                                      {"application/pdf", kSamplePdf}};
+  for (const auto& [format, file] : jobs) {
+    SCOPED_TRACE(file);
+    const int job = Submit(PrintJobTest("", "", format), file);
+    ASSERT_GT(job, 0);
+    const std::string state = WaitForJob(*app_, "office", job).state;
+    EXPECT_TRUE(state == "completed" || state == "aborted") << state;
+    listener_->Next(file == corrupt ? 5 : 30);
+  }
+  const std::string spool = app_->root() + "/spool";
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(spool))
+    if (entry.is_regular_file() && entry.path().extension() != ".ipp")
+      left.push_back(entry.path().filename().string());
+  for (const auto& entry : std::filesystem::directory_iterator(app_->root()))
+    if (entry.path().filename().string().rfind("velmora-job-", 0) == 0)
+      left.push_back(entry.path().filename().string());
+  EXPECT_TRUE(left.empty()) << ::testing::PrintToString(left);
 }
 
 TEST_F(PrinterAppIpp, AHugeJobNameWithMarkupStaysText) {

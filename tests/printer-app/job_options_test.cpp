@@ -467,5 +467,17 @@ TEST(JobClaims, ASecondStartWaitsForTheFirstAndDoesNotPrint) {
   claims.Done(2, 5);
 }
 
+// Old claims are forgotten to keep memory flat; the latest ones, raster starts (negative ids)
+// included, must still be recognised or a late second start would print the job again.
+TEST(JobClaims, RecentClaimsOutliveManyLaterJobs) {
+  JobClaims claims;
+  for (int id = 1; id <= 2000; ++id)
+    for (int key : {-id, id}) {
+      ASSERT_TRUE(claims.Claim(1, key));
+      claims.Done(1, key);
+    }
+  for (int key : {2000, -2000, 1990, -1990}) EXPECT_FALSE(claims.Claim(1, key)) << key;
+}
+
 }  // namespace
 }  // namespace printerapp

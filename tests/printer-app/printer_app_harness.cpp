@@ -57,22 +57,30 @@ bool PrinterApp::Start(std::string& error, const std::vector<std::string>& extra
                            kPublicKey + "\n");
   vqsupport::WriteFile(root_ + "/admin-password", kAdminPassword + "\n", 0600);
   port_ = vqsupport::FreeLoopbackPort();
-  std::vector<std::string> args = {VELMORA_PRINTER_APP_PATH,
-                                   "server",
-                                   "-o",
-                                   "server-port=" + std::to_string(port_),
-                                   "-o",
-                                   "listen-hostname=localhost",
-                                   "-o",
-                                   "log-file=" + root_ + "/app.log",
-                                   "-o",
-                                   "log-level=debug",
-                                   "-o",
-                                   "spool-directory=" + root_ + "/spool",
-                                   "-o",
-                                   "state-file=" + root_ + "/app.state",
-                                   "-o",
-                                   "admin-password-file=" + root_ + "/admin-password"};
+  // VQ_SERVER_WRAPPER runs the server under a profiler ("perf record -g -o FILE --"), words
+  // separated by spaces.
+  std::vector<std::string> args;
+  if (const char* wrapper = std::getenv("VQ_SERVER_WRAPPER")) {
+    std::istringstream words(wrapper);
+    for (std::string word; words >> word;) args.push_back(word);
+  }
+  const std::vector<std::string> server = {VELMORA_PRINTER_APP_PATH,
+                                           "server",
+                                           "-o",
+                                           "server-port=" + std::to_string(port_),
+                                           "-o",
+                                           "listen-hostname=localhost",
+                                           "-o",
+                                           "log-file=" + root_ + "/app.log",
+                                           "-o",
+                                           "log-level=debug",
+                                           "-o",
+                                           "spool-directory=" + root_ + "/spool",
+                                           "-o",
+                                           "state-file=" + root_ + "/app.state",
+                                           "-o",
+                                           "admin-password-file=" + root_ + "/admin-password"};
+  args.insert(args.end(), server.begin(), server.end());
   for (const auto& o : extraOptions) {
     args.push_back("-o");
     args.push_back(o);
@@ -91,7 +99,7 @@ bool PrinterApp::Start(std::string& error, const std::vector<std::string>& extra
   const std::string out = root_ + "/server.out";
   posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  const int rc = ::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data());
+  const int rc = ::posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) {
     pid_ = -1;
