@@ -13,6 +13,7 @@
 #include <QPixmap>
 
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <string>
@@ -163,6 +164,8 @@ class PrintDialog : public QDialog {
   int previews_ = 0;
   int lastJobId_ = 0;
   int current_ = -1;  // index of the shown destination in setup_.destinations
+  // The first destination's PPD, fetched and opened while the window is built.
+  std::future<OpenedPpd> firstPpd_;
   bool updating_ = false;
   bool sized_ = false;  // the first show has sized the window
 };
