@@ -35,6 +35,7 @@
 
 #include "private_cupsd.h"
 #include "vq/dialog/destinations.h"
+#include "vq/dialog/font_warm_up.h"
 #include "vq/dialog/plugin_loader.h"
 #include "vq/dialog/print_dialog.h"
 #include "vq/ui/widgets.h"
@@ -64,11 +65,15 @@ class FirstFrame : public QObject {
   bool seen_ = false;
 };
 
+// In velmora-print's order: the destinations, their PPD begun on a thread, then the application,
+// the fonts, the plug-ins and the window.
 int ShowVelmora(int argc, char** argv, const std::string& queue) {
-  QApplication app(argc, argv);
   vq::dialog::DialogSetup setup;
   setup.destinations = vq::dialog::ListDestinations();
   setup.initialDestination = queue;
+  vq::dialog::StartOpeningInitialPpd(setup);
+  QApplication app(argc, argv);
+  vq::dialog::FontWarmUp fonts;
   setup.documents.push_back(std::string(VQ_SOURCE_DIR) + "/samples/sample.pdf");
   setup.title = "sample.pdf";
   auto scan = vq::dialog::LoadPlugins(vq::dialog::PluginFolders());

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -58,6 +59,17 @@ std::optional<Destination> FindDestination(const std::vector<Destination>& dests
   return std::nullopt;
 }
 
+namespace {
+
+// A name that stands in a resource path as it is (CUPS names exclude '/', '#' and blanks anyway).
+bool PlainQueueName(const std::string& queue) {
+  return !queue.empty() && std::all_of(queue.begin(), queue.end(), [](unsigned char c) {
+    return std::isalnum(c) || std::strchr("-_.+@~", c);
+  });
+}
+
+}  // namespace
+
 std::optional<FetchedPpd> FetchPpd(const std::string& queue, std::string& error) {
   // A file of our own for libcups to fill (or, for a local scheduler, to replace by a link to
   // the queue's PPD): either way the name is ours to remove afterwards.
@@ -67,9 +79,23 @@ std::optional<FetchedPpd> FetchPpd(const std::string& queue, std::string& error)
     error = std::string("no temporary file for the PPD: ") + std::strerror(errno);
     return std::nullopt;
   }
-  ::close(fd);
   FetchedPpd ppd;
   ppd.copy = TempFile(path);
+  // A queue of this scheduler serves its PPD at /printers/QUEUE.ppd: one request. cupsGetPPD3
+  // first asks the scheduler where the queue lives, then looks that host up and connects again,
+  // which takes twice as long; it stays the way for a queue this scheduler does not serve.
+  const bool direct =
+      PlainQueueName(queue) &&
+      cupsGetFd(CUPS_HTTP_DEFAULT, ("/printers/" + queue + ".ppd").c_str(), fd) == HTTP_STATUS_OK;
+  if (!direct && ::ftruncate(fd, 0) != 0) {
+    ::close(fd);
+    error = std::string("cannot reuse the PPD's temporary file: ") + std::strerror(errno);
+    return std::nullopt;
+  }
+  if (::close(fd) == 0 && direct) {
+    ppd.path = path;
+    return ppd;
+  }
   time_t modtime = 0;
   const http_status_t status =
       cupsGetPPD3(CUPS_HTTP_DEFAULT, queue.c_str(), &modtime, path, sizeof path);

@@ -22,21 +22,52 @@ constexpr const char* kAccountPluginFile = "AccountPlugin.so";
 
 }  // namespace
 
+OpenedPpd OpenQueuePpd(const std::string& queue) {
+  OpenedPpd opened;
+  opened.queue = queue;
+  opened.file = FetchPpd(queue, opened.why);
+  if (opened.file) opened.model = PpdModel::Open(opened.file->path, opened.error);
+  return opened;
+}
+
+std::future<OpenedPpd> OpenQueuePpdAsync(const std::string& queue) {
+  const std::string server = cupsServer(), user = cupsUser();
+  const int port = ippPort();
+  const http_encryption_t encryption = cupsEncryption();
+  return std::async(std::launch::async, [=] {
+    cupsSetServer(server.c_str());
+    ippSetPort(port);
+    cupsSetUser(user.c_str());
+    cupsSetEncryption(encryption);
+    return OpenQueuePpd(queue);
+  });
+}
+
 std::unique_ptr<DialogSession> DialogSession::ForDestination(
     const Destination& dest, const OptionList& cliOptions, ui::Toolkit& toolkit,
+    const std::vector<std::unique_ptr<Plugin>>& plugins, DialogHost::Log log, std::string& error,
+    const std::string& rememberedFile) {
+  return ForDestination(dest, OpenQueuePpd(dest.queue), cliOptions, toolkit, plugins,
+                        std::move(log), error, rememberedFile);
+}
+
+std::unique_ptr<DialogSession> DialogSession::ForDestination(
+    const Destination& dest, OpenedPpd opened, const OptionList& cliOptions, ui::Toolkit& toolkit,
     const std::vector<std::unique_ptr<Plugin>>& plugins, DialogHost::Log log, std::string& error,
     const std::string& rememberedFile) {
   std::unique_ptr<DialogSession> session(new DialogSession());
   session->rememberedFile_ = rememberedFile;
   session->queue_ = dest.queue;
-  std::string why;
-  session->file_ = FetchPpd(dest.queue, why);
+  session->file_ = std::move(opened.file);
   if (session->file_) {
-    session->ppd_ = PpdModel::Open(session->file_->path, error);
-    if (!session->ppd_) return nullptr;
+    session->ppd_ = std::move(opened.model);
+    if (!session->ppd_) {
+      error = opened.error;
+      return nullptr;
+    }
     session->ppdPath_ = session->file_->path;
   } else {
-    log("queue " + dest.queue + ": " + why + "; standard settings only");
+    log("queue " + dest.queue + ": " + opened.why + "; standard settings only");
   }
   OptionList base = dest.options;
   base.insert(base.end(), cliOptions.begin(), cliOptions.end());

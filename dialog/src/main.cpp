@@ -15,6 +15,7 @@
 #include "vq/dialog/command_line.h"
 #include "vq/dialog/cups_handles.h"
 #include "vq/dialog/destinations.h"
+#include "vq/dialog/font_warm_up.h"
 #include "vq/dialog/plugin_loader.h"
 #include "vq/dialog/ppd_model.h"
 #include "vq/dialog/print_dialog.h"
@@ -120,6 +121,7 @@ int main(int argc, char** argv) {
     } else if (vq::dialog::FindDestination(setup.destinations, remembered.destination)) {
       setup.initialDestination = remembered.destination;
     }
+    vq::dialog::StartOpeningInitialPpd(setup);  // while the application starts
     setup.onPrinted = [](const std::string& destination,
                          const vq::dialog::StandardSettings& standard) {
       std::string why;
@@ -129,6 +131,7 @@ int main(int argc, char** argv) {
   }
 
   QApplication app(argc, argv);
+  const vq::dialog::FontWarmUp fonts;
   QApplication::setApplicationName("velmora-print");
   vq::dialog::BundleTranslator translator;
   QApplication::installTranslator(&translator);

@@ -46,6 +46,20 @@ QPixmap WarningPixmap(const QWidget* widget) {
 
 }  // namespace
 
+int InitialDestinationIndex(const DialogSetup& setup) {
+  if (!setup.ppdFile.empty() || setup.destinations.empty()) return -1;
+  for (std::size_t i = 0; i < setup.destinations.size(); ++i)
+    if (setup.destinations[i].Name() == setup.initialDestination) return static_cast<int>(i);
+  return 0;
+}
+
+void StartOpeningInitialPpd(DialogSetup& setup) {
+  const int initial = InitialDestinationIndex(setup);
+  if (initial >= 0)
+    setup.initialPpd = std::make_shared<std::future<OpenedPpd>>(
+        OpenQueuePpdAsync(setup.destinations[initial].queue));
+}
+
 PrintDialog::PrintDialog(DialogSetup setup, std::vector<std::unique_ptr<Plugin>> plugins,
                          DialogHost::Log log, QWidget* parent)
     : QDialog(parent),
@@ -53,6 +67,9 @@ PrintDialog::PrintDialog(DialogSetup setup, std::vector<std::unique_ptr<Plugin>>
       setup_(std::move(setup)),
       log_(std::move(log)),
       plugins_(std::move(plugins)) {
+  // Fetching and parsing the PPD is a good part of opening the dialog and needs no window: it
+  // runs at least while the widgets are made.
+  if (!setup_.initialPpd) StartOpeningInitialPpd(setup_);
   ui_->setupUi(this);
   // Print and Cancel alone in the button box, which orders them as the desktop does.
   printButton_ = ui_->buttonBox->addButton(tr("&Print"), QDialogButtonBox::AcceptRole);
@@ -105,12 +122,9 @@ PrintDialog::PrintDialog(DialogSetup setup, std::vector<std::unique_ptr<Plugin>>
     showSession();
     return;
   }
-  int initial = 0;
-  for (std::size_t i = 0; i < setup_.destinations.size(); ++i) {
-    const auto& d = setup_.destinations[i];
+  for (const auto& d : setup_.destinations)
     ui_->destinationCombo->addItem(d.isDefault ? tr("%1 (default)").arg(Q(d.Name())) : Q(d.Name()));
-    if (d.Name() == setup_.initialDestination) initial = static_cast<int>(i);
-  }
+  const int initial = std::max(0, InitialDestinationIndex(setup_));
   ui_->destinationCombo->setCurrentIndex(initial);
   connect(ui_->destinationCombo, &QComboBox::activated, this, &PrintDialog::chooseDestination);
   if (!setup_.destinations.empty())
@@ -130,8 +144,11 @@ bool PrintDialog::chooseDestination(int index) {
   std::string error;
   Destination dest = setup_.destinations[index];
   dest.options.insert(dest.options.begin(), setup_.remembered.begin(), setup_.remembered.end());
-  session_ = DialogSession::ForDestination(dest, setup_.options, toolkit_, plugins_, log_, error,
-                                           setup_.rememberedValuesFile);
+  OpenedPpd opened;
+  if (setup_.initialPpd && setup_.initialPpd->valid()) opened = setup_.initialPpd->get();
+  if (opened.queue != dest.queue) opened = OpenQueuePpd(dest.queue);
+  session_ = DialogSession::ForDestination(dest, std::move(opened), setup_.options, toolkit_,
+                                           plugins_, log_, error, setup_.rememberedValuesFile);
   if (!session_) {
     log_(error);
     report(QMessageBox::Warning, tr("The printer's options cannot be read."), Q(error));

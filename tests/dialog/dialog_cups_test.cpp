@@ -29,6 +29,7 @@
 #include "print_harness.h"
 #include "received_job.h"
 #include "vq/dialog/destinations.h"
+#include "vq/dialog/dialog_session.h"
 #include "vq/dialog/job_options.h"
 #include "vq/dialog/presets.h"
 #include "vq/dialog/print_dialog.h"
@@ -288,6 +289,29 @@ std::string WithoutDocumentId(std::string stream) {
   EXPECT_NE(end, std::string::npos) << "no document ID in the stream";
   if (end != std::string::npos) stream.erase(second + 2, end - second - 2);
   return stream;
+}
+
+// The PPD the dialog shows is the one the scheduler keeps for the queue, fetched on the opening
+// thread or on one of its own with the opening thread's scheduler and user (libcups keeps them
+// per thread: a new thread would otherwise go to the scheduler of the environment).
+TEST_F(DialogPrints, TheQueuesPpdIsTheSchedulersOnAnyThread) {
+  const std::string kept = ReadFile(harness_->cupsd().root() + "/conf/ppd/" + kQueue + ".ppd");
+  ASSERT_NE(kept, "");
+  std::string error;
+  const auto fetched = FetchPpd(kQueue, error);
+  ASSERT_TRUE(fetched) << error;
+  EXPECT_EQ(ReadFile(fetched->path), kept);
+
+  const std::string server = std::getenv("CUPS_SERVER") ? std::getenv("CUPS_SERVER") : "";
+  ::setenv("CUPS_SERVER", "/nonexistent/cups.sock", 1);  // no scheduler there
+  OpenedPpd opened = OpenQueuePpdAsync(kQueue).get();
+  OpenedPpd missing = OpenQueuePpdAsync("vqnosuchqueue").get();
+  ::setenv("CUPS_SERVER", server.c_str(), 1);
+  ASSERT_TRUE(opened.file) << opened.why;
+  ASSERT_TRUE(opened.model) << opened.error;
+  EXPECT_EQ(ReadFile(opened.file->path), kept);
+  EXPECT_FALSE(missing.file);
+  EXPECT_NE(missing.why, "");
 }
 
 // "Save job file" runs JobFilter as the scheduler does: the file holds the stream the printer got

@@ -3,6 +3,7 @@
 // the plug-ins' panels. Printing runs here, so that it can be driven without any window.
 #pragma once
 
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,6 +34,21 @@ struct PrintOutcome {
   std::string message;  // for kRefused (the panel), kInvalid and kFailed (the reason)
 };
 
+// A queue's PPD fetched from the scheduler and opened with its defaults marked: the slow half of
+// opening a destination, which needs no window and can run while the window is being built.
+struct OpenedPpd {
+  std::string queue;
+  std::optional<FetchedPpd> file;   // nullopt: the queue has no PPD (`why` says so)
+  std::unique_ptr<PpdModel> model;  // null with `error` set when the fetched file is not a PPD
+  std::string why;
+  std::string error;
+};
+OpenedPpd OpenQueuePpd(const std::string& queue);
+
+// OpenQueuePpd on a thread of its own, against the scheduler, port, user and encryption of the
+// calling thread (libcups keeps them per thread).
+std::future<OpenedPpd> OpenQueuePpdAsync(const std::string& queue);
+
 class DialogSession {
  public:
   // The queue's PPD comes from the scheduler; a queue without one gets the standard settings
@@ -42,6 +58,11 @@ class DialogSession {
   // file, preview or preset; without one they last as long as the session.
   static std::unique_ptr<DialogSession> ForDestination(
       const Destination& dest, const OptionList& cliOptions, ui::Toolkit& toolkit,
+      const std::vector<std::unique_ptr<Plugin>>& plugins, DialogHost::Log log, std::string& error,
+      const std::string& rememberedFile = {});
+  // The same with the queue's PPD already opened (`opened.queue` is `dest.queue`).
+  static std::unique_ptr<DialogSession> ForDestination(
+      const Destination& dest, OpenedPpd opened, const OptionList& cliOptions, ui::Toolkit& toolkit,
       const std::vector<std::unique_ptr<Plugin>>& plugins, DialogHost::Log log, std::string& error,
       const std::string& rememberedFile = {});
   // A PPD file without a queue: its options can be looked at and set, not printed.

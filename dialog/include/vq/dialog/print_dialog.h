@@ -13,6 +13,7 @@
 #include <QPixmap>
 
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <string>
@@ -55,7 +56,17 @@ struct DialogSetup {
   std::string rememberedValuesFile;
   // Told the destination ("QUEUE[/INSTANCE]") and standard settings of every job sent.
   std::function<void(const std::string& destination, const StandardSettings& standard)> onPrinted;
+  // The initial destination's PPD being fetched and opened (StartOpeningInitialPpd), so that it
+  // comes while the application starts and the plug-ins load; the dialog starts it itself
+  // otherwise. Shared so that the setup stays copyable.
+  std::shared_ptr<std::future<OpenedPpd>> initialPpd;
 };
+
+// The destination the dialog shows first: `initialDestination`, else the first one; -1 without
+// destinations or with a PPD file.
+int InitialDestinationIndex(const DialogSetup& setup);
+// Starts fetching and opening the initial destination's PPD on a thread (see `initialPpd`).
+void StartOpeningInitialPpd(DialogSetup& setup);
 
 class PrintDialog : public QDialog {
   Q_OBJECT
