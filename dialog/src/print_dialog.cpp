@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -37,6 +38,9 @@
 
 namespace vq::dialog {
 namespace {
+
+// Rows of one form on "Other options" (see buildOtherRows).
+constexpr std::size_t kOtherRowsPerForm = 32;
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
@@ -413,10 +417,25 @@ void PrintDialog::buildOtherRows(std::size_t limit) {
   auto* layout = static_cast<QVBoxLayout*>(page->layout());
   for (; limit > 0 && otherNext_.group < otherGroups_.size(); --limit) {
     const PpdGroupInfo& group = otherGroups_[otherNext_.group];
-    if (!otherNext_.form) {
+    if (!otherNext_.box) {
       auto* box = new QGroupBox(Q(group.text));
-      otherNext_.form = new QFormLayout(box);
+      otherNext_.box = new QVBoxLayout(box);
       layout->insertWidget(layout->count() - 1, box);
+      const QFontMetrics metrics(box->font());
+      otherNext_.labelWidth = 0;
+      for (const auto& o : group.options)
+        otherNext_.labelWidth =
+            std::max(otherNext_.labelWidth, metrics.horizontalAdvance(Q(o.text + ":")));
+    }
+    // Qt clips each widget it shows or moves against all of its siblings, so a form of hundreds
+    // of rows costs the square of its rows: a group's rows go into forms of a few dozen, their
+    // title columns as wide as the group's widest title.
+    if (otherNext_.option % kOtherRowsPerForm == 0) {
+      auto* part = new QWidget;
+      otherNext_.form = new QFormLayout(part);
+      otherNext_.form->setContentsMargins(0, 0, 0, 0);
+      otherNext_.box->addWidget(part);
+      otherNext_.box->setSpacing(otherNext_.form->verticalSpacing());
     }
     const PpdOptionInfo& opt = group.options[otherNext_.option];
     // Two widgets a row: showing or hiding the tab costs a step per widget, and a large PPD
@@ -425,6 +444,7 @@ void PrintDialog::buildOtherRows(std::size_t limit) {
     combo->setObjectName(Q("option-" + opt.keyword));
     for (const auto& c : opt.choices) combo->addItem(Q(c.text), Q(c.keyword));
     auto* label = new QLabel(Q(opt.text + ":"));
+    label->setMinimumWidth(otherNext_.labelWidth);
     label->setBuddy(combo);
     auto* rowLayout = new QHBoxLayout;
     rowLayout->addWidget(combo, 1);
@@ -439,6 +459,7 @@ void PrintDialog::buildOtherRows(std::size_t limit) {
     if (++otherNext_.option == group.options.size()) {
       ++otherNext_.group;
       otherNext_.option = 0;
+      otherNext_.box = nullptr;
       otherNext_.form = nullptr;
     }
   }

@@ -23,6 +23,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
+#include <set>
 
 #include <cstdio>
 #include <filesystem>
@@ -218,7 +219,9 @@ TEST_F(DialogWindow, ChoicesMadeBeforeOtherOptionsIsBuiltAreSentAndShown) {
 // without its tab being opened: every option in the PPD's order and groups, each showing the
 // choice marked when its row was made or marked since, and conflicts on rows made later.
 TEST_F(DialogWindow, OtherOptionsOfALargePpdAreBuiltWhileIdleInThePpdsOrder) {
-  constexpr int kGroups = 3, kOptions = 30;
+  // More options a group than one form holds, so that each group spans several forms, and titles
+  // of two and three digits in one group (VQMany60 to VQMany119).
+  constexpr int kGroups = 3, kOptions = 60;
   std::string ppd = ManyOptionsPpd(kGroups, kOptions);
   QStringList expected;
   for (int g = 0; g < kGroups; ++g)
@@ -232,21 +235,27 @@ TEST_F(DialogWindow, OtherOptionsOfALargePpdAreBuiltWhileIdleInThePpdsOrder) {
   ASSERT_TRUE(dialog->session()->host().MarkFromHost("VQMany0", "On"));
   ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->otherOptionsBuilt(); }));
   EXPECT_EQ(dialog->tabs()->currentIndex(), 0) << "built without the tab being opened";
+  // Opened, so that its rows have their places.
+  OpenOtherOptions(*dialog);
+  QCoreApplication::processEvents();
 
   QStringList rows;
   QLayout* page = dialog->findChild<QWidget*>("otherContents")->layout();
   for (int i = 0; i < page->count(); ++i) {
     auto* box = qobject_cast<QGroupBox*>(page->itemAt(i)->widget());
     if (!box) continue;
-    auto* form = static_cast<QFormLayout*>(box->layout());
-    for (int r = 0; r < form->rowCount(); ++r)
-      rows << box->title().remove("roup ") + ":" +
-                  form->itemAt(r, QFormLayout::FieldRole)
-                      ->layout()
-                      ->itemAt(0)
-                      ->widget()
-                      ->objectName()
-                      .mid(7);
+    // The group's forms line up: every field starts where the first one does.
+    std::set<int> fieldStarts;
+    for (int f = 0; f < box->layout()->count(); ++f) {
+      auto* form = qobject_cast<QFormLayout*>(box->layout()->itemAt(f)->widget()->layout());
+      ASSERT_TRUE(form);
+      for (int r = 0; r < form->rowCount(); ++r) {
+        QWidget* field = form->itemAt(r, QFormLayout::FieldRole)->layout()->itemAt(0)->widget();
+        rows << box->title().remove("roup ") + ":" + field->objectName().mid(7);
+        fieldStarts.insert(field->mapTo(box, QPoint(0, 0)).x());
+      }
+    }
+    EXPECT_EQ(fieldStarts.size(), 1u) << box->title().toStdString();
   }
   EXPECT_EQ(rows, expected);
   for (const QString keyword : {"VQMany0", "VQMany89"}) {

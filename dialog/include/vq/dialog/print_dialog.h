@@ -30,6 +30,7 @@ class QComboBox;
 class QEvent;
 class QShowEvent;
 class QFormLayout;
+class QVBoxLayout;
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
@@ -158,7 +159,9 @@ class PrintDialog : public QDialog {
   std::vector<PpdGroupInfo> otherGroups_;
   struct {
     std::size_t group = 0, option = 0;
-    QFormLayout* form = nullptr;  // the form of the group being built
+    QVBoxLayout* box = nullptr;   // the group box being built
+    QFormLayout* form = nullptr;  // its form of at most kOtherRowsPerForm rows being filled
+    int labelWidth = 0;           // the group's widest title, so that its forms line up
   } otherNext_;
   bool otherScheduled_ = false;
   // The broken constraints each option takes part in, one per line, from the last refresh.
