@@ -729,8 +729,14 @@ int QtToolkit::runAlert(const Alert& alert) {
   box.setIcon(alert.style == AlertStyle::Critical        ? QMessageBox::Critical
               : alert.style == AlertStyle::Informational ? QMessageBox::Information
                                                          : QMessageBox::Warning);
-  box.setText(Q(alert.message));
-  box.setInformativeText(Q(alert.informativeText));
+  // Most alerts come with the informative text only. QMessageBox gives that text no width of its
+  // own, so a short Japanese sentence broke over three lines: alone, it is the box's message.
+  if (alert.message.empty()) {
+    box.setText(Q(alert.informativeText));
+  } else {
+    box.setText(Q(alert.message));
+    box.setInformativeText(Q(alert.informativeText));
+  }
   std::vector<QPushButton*> buttons;
   std::vector<std::string> titles = alert.buttons;
   if (titles.empty()) titles.push_back("OK");
