@@ -116,7 +116,8 @@ PrintDialog::PrintDialog(DialogSetup setup, std::vector<std::unique_ptr<Plugin>>
   };
 
   if (!setup_.ppdFile.empty()) {
-    ui_->destinationCombo->addItem(tr("PPD file %1").arg(Q(setup_.ppdFile)));
+    // The file's name: a whole path cut at the list's edge says less; the tooltip has the path.
+    ui_->destinationCombo->addItem(tr("PPD file %1").arg(QFileInfo(Q(setup_.ppdFile)).fileName()));
     ui_->destinationCombo->setToolTip(Q(setup_.ppdFile));
     ui_->destinationCombo->setEnabled(false);
     std::string error;
