@@ -65,14 +65,14 @@ class FirstFrame : public QObject {
   bool seen_ = false;
 };
 
-// In velmora-print's order: the destinations, their PPD begun on a thread, then the application,
-// the fonts, the plug-ins and the window.
+// In velmora-print's order: the destinations, the application, their PPD begun on a thread, the
+// fonts, the plug-ins and the window.
 int ShowVelmora(int argc, char** argv, const std::string& queue) {
   vq::dialog::DialogSetup setup;
   setup.destinations = vq::dialog::ListDestinations();
   setup.initialDestination = queue;
-  vq::dialog::StartOpeningInitialPpd(setup);
   QApplication app(argc, argv);
+  vq::dialog::StartOpeningInitialPpd(setup);
   vq::dialog::FontWarmUp fonts;
   setup.documents.push_back(std::string(VQ_SOURCE_DIR) + "/samples/sample.pdf");
   setup.title = "sample.pdf";

@@ -107,7 +107,7 @@ for doc in "${unedited_docs[@]}"; do
     "cat $work/$doc.pdf | cat > $work/out/tmp && cat $work/out/tmp > $work/out/sh.bin"
 done
 [ "$has_manual" = 1 ] && pair unedited-manual-pipe "$jf '' $work/manual.pdf /dev/stdout" \
-  "cat $work/manual.pdf | cat > $work/out/tmp && cat $work/out/tmp > $work/out/sh.bin" --pipe
+  "cat $work/manual.pdf | cat > $work/out/tmp && cat $work/out/tmp" --pipe
 
 echo "== turning and copy reduction" >&2
 reduce="com.apple.print.PrintSettings.PMCopies..n.=2 com.apple.print.PrintSettings.PMTotalSidesImaged..n.=1000 Collate=true"

@@ -121,7 +121,6 @@ int main(int argc, char** argv) {
     } else if (vq::dialog::FindDestination(setup.destinations, remembered.destination)) {
       setup.initialDestination = remembered.destination;
     }
-    vq::dialog::StartOpeningInitialPpd(setup);  // while the application starts
     setup.onPrinted = [](const std::string& destination,
                          const vq::dialog::StandardSettings& standard) {
       std::string why;
@@ -131,6 +130,9 @@ int main(int argc, char** argv) {
   }
 
   QApplication app(argc, argv);
+  // Begun once the application object has set the locale: libcups reads it on that thread, and
+  // setlocale must not run beside it. It goes on while the fonts and plug-ins load.
+  vq::dialog::StartOpeningInitialPpd(setup);
   const vq::dialog::FontWarmUp fonts;
   QApplication::setApplicationName("velmora-print");
   vq::dialog::BundleTranslator translator;

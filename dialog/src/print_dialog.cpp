@@ -436,7 +436,8 @@ void PrintDialog::buildOtherRows(std::size_t limit) {
       otherNext_.form = new QFormLayout(part);
       otherNext_.form->setContentsMargins(0, 0, 0, 0);
       otherNext_.box->addWidget(part);
-      otherNext_.box->setSpacing(otherNext_.form->verticalSpacing());
+      // The forms follow one another with the spacing of the rows inside them.
+      if (otherNext_.option == 0) otherNext_.box->setSpacing(otherNext_.form->verticalSpacing());
     }
     const PpdOptionInfo& opt = group.options[otherNext_.option];
     // Two widgets a row: showing or hiding the tab costs a step per widget, and a large PPD

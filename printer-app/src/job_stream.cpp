@@ -21,7 +21,6 @@ extern char** environ;
 namespace printerapp {
 namespace {
 
-using Fd = vq::fdio::UniqueFd;
 using vq::fdio::WriteAll;
 
 constexpr std::size_t kMaxMessages = 200;
@@ -35,9 +34,11 @@ bool MakePipe(Fd& readEnd, Fd& writeEnd) {
   return true;
 }
 
+}  // namespace
+
 // What every helper gets whatever the job: a plain path and locale, and the sanitizer and CUPS
 // folder settings of a test or developer run.
-std::vector<std::string> BaseEnvironment() {
+std::vector<std::string> HelperEnvironment() {
   std::vector<std::string> env = {"PATH=/usr/local/bin:/usr/bin:/bin", "LANG=C.UTF-8"};
   for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "CUPS_SERVERROOT",
                            "CUPS_DATADIR", "CUPS_SERVERBIN"}) {
@@ -45,6 +46,8 @@ std::vector<std::string> BaseEnvironment() {
   }
   return env;
 }
+
+namespace {
 
 // The environment the scheduler would give the filter, and nothing of the application's own.
 std::vector<std::string> ChildEnvironment(const StreamRequest& r) {
@@ -60,10 +63,12 @@ std::vector<std::string> ChildEnvironment(const StreamRequest& r) {
   } else if (const char* conf = std::getenv("VELMORA_PDFDRIVER_CONF")) {
     env.push_back(std::string("VELMORA_PDFDRIVER_CONF=") + conf);
   }
-  const std::vector<std::string> base = BaseEnvironment();
+  const std::vector<std::string> base = HelperEnvironment();
   env.insert(env.end(), base.begin(), base.end());
   return env;
 }
+
+}  // namespace
 
 std::vector<char*> Pointers(std::vector<std::string>& strings) {
   std::vector<char*> out;
@@ -71,6 +76,8 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
   out.push_back(nullptr);
   return out;
 }
+
+namespace {
 
 void CollectMessages(int fd, std::vector<std::string>& messages) {
   std::string pending;
@@ -101,8 +108,6 @@ std::string LastError(const std::vector<std::string>& messages) {
 }
 
 }  // namespace
-
-std::vector<std::string> HelperEnvironment() { return BaseEnvironment(); }
 
 StreamResult MakeJobStream(const StreamRequest& r) {
   StreamResult result;

@@ -42,6 +42,9 @@ StreamResult MakeJobStream(const StreamRequest& request);
 // The environment every helper starts with (the kept one too): no variable of the application's.
 std::vector<std::string> HelperEnvironment();
 
+// argv/envp for exec or posix_spawn: pointers into `strings`, ended by a null.
+std::vector<char*> Pointers(std::vector<std::string>& strings);
+
 // The helper mode: argv = exe, --job-stream-helper, queue, job-id, user, title, copies, file;
 // the option string arrives on standard input (so it never shows in the process list).
 int RunJobStreamHelper(int argc, char* argv[]);

@@ -44,7 +44,7 @@ int main(int argc, char* argv[]) {
   if (argc > 1 && std::strcmp(argv[1], printerapp::kJobStreamHelperArg) == 0)
     return printerapp::RunJobStreamHelper(argc, argv);
   if (argc == 2 && std::strcmp(argv[1], printerapp::kJobStreamServerArg) == 0)
-    return printerapp::RunStreamServer(3);
+    return printerapp::RunStreamServer(printerapp::kStreamServerControlFd);
 
   if (SubmitCarriesASecret(argc, argv)) {
     std::fprintf(stderr,

@@ -145,6 +145,8 @@ bool PrintFile(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* de
     ~ClaimDone() { claims.Done(printerId, jobId); }
   } claimDone{app.claims, papplPrinterGetID(printer), papplJobGetID(job)};
   JobSecrets secrets = app.vault.Take(papplPrinterGetID(printer), papplJobGetID(job));
+  // A file read: not under the lock that PAPPL's state saves and other printers' jobs wait for.
+  const vq::config::LoadResult config = vq::config::Load();
   std::unique_lock attributes(app.jobAttributes);
 
   // A passcode that arrived as a job attribute (not through the request we inspect) would show
@@ -170,7 +172,6 @@ bool PrintFile(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* de
                    "Page overrides cannot be printed: the printer takes one set of options for "
                    "the whole job.");
 
-  const vq::config::LoadResult config = vq::config::Load();
   if (!config)
     return FailJob(job, PAPPL_JREASON_ERRORS_DETECTED,
                    "The driver configuration is invalid: " + config.error);

@@ -17,16 +17,11 @@
 namespace printerapp {
 namespace {
 
-constexpr int kControlFd = 3;
-constexpr int kJobFds = 4;                       // status socket, stdin, stdout, stderr
-constexpr std::size_t kMaxMessage = 256 * 1024;  // arguments and environment of one job
-
-std::vector<char*> Pointers(std::vector<std::string>& strings) {
-  std::vector<char*> out;
-  for (auto& s : strings) out.push_back(s.data());
-  out.push_back(nullptr);
-  return out;
-}
+constexpr int kJobFds = 4;  // status socket, stdin, stdout, stderr
+// Arguments and environment of one job. A packet must fit the socket's send buffer (about
+// 208 KiB by default), or sendmsg refuses it and the kept helper would be given up; a larger job
+// starts on its own instead.
+constexpr std::size_t kMaxMessage = 64 * 1024;
 
 // One message on the control socket: its text and room for one job's descriptors.
 struct Envelope {
@@ -110,7 +105,7 @@ bool StreamServer::Start(const std::string& helperPath,
   Fd ours(pair[0]), theirs(pair[1]);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, theirs.get(), kControlFd);
+  posix_spawn_file_actions_adddup2(&actions, theirs.get(), kStreamServerControlFd);
   std::vector<std::string> args = {"velmora-printer-app", kJobStreamServerArg};
   std::vector<std::string> env = environment;
   std::vector<char*> argv = Pointers(args);

@@ -14,8 +14,9 @@
 
 namespace printerapp {
 
-// argv[1] of the kept helper; its end of the socket pair is descriptor 3.
+// argv[1] of the kept helper; its end of the socket pair is descriptor kStreamServerControlFd.
 inline constexpr const char* kJobStreamServerArg = "--job-stream-server";
+inline constexpr int kStreamServerControlFd = 3;
 
 using Fd = vq::fdio::UniqueFd;
 

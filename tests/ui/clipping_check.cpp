@@ -38,6 +38,7 @@
 #include "vq/dialog/bundle_translator.h"
 #include "vq/dialog/plugin_loader.h"
 #include "vq/dialog/print_dialog.h"
+#include "vq/host/host_services.h"
 
 namespace {
 
@@ -395,7 +396,8 @@ void WalkPluginTab(Checker& checker, QWidget* dialog, QWidget* page, const QStri
   PressButtons(checker, page, where);
 }
 
-// The tag of the authentication window's "enter the details for each job" radio.
+// The tag of the authentication window's "enter the details for each job" radio (the account
+// tests call it kUserPerJobRadio).
 constexpr int kPerJobEntryTag = 3017;
 
 // The print-time input window opens only when a print finds "enter the details for each job"
@@ -438,7 +440,8 @@ void PromptAtPrint(Checker& checker, vq::dialog::PrintDialog& dialog, const QStr
 
 int main(int argc, char** argv) {
   // Help buttons are pressed on the way: no browser is started for them.
-  if (qEnvironmentVariableIsEmpty("VELMORA_HELP_OPENER")) qputenv("VELMORA_HELP_OPENER", "true");
+  if (qEnvironmentVariableIsEmpty(vq::host::kHelpOpenerEnv))
+    qputenv(vq::host::kHelpOpenerEnv, "true");
   QApplication app(argc, argv);
   QStringList args = QApplication::arguments();
   args.removeFirst();

@@ -291,8 +291,9 @@ void JBAInputWindow::InitializePaneCtrlData() {
 
 void JBAInputWindow::ApplyCase(int caseNumber) {
   const auto index = static_cast<std::size_t>(caseNumber - 1);
-  const std::string reason =
+  std::string reason =
       LocalizedString(GetPDEBundleRef(), "Localizable", "Disabled Reason Nothing To Enter");
+  if (reason == vq::bundle::kNoTranslation) reason.clear();  // no tooltip rather than the marker
   for (const ControlID* id : jbaInfoSettingLboxInputWndCnstrnArray[index])
     if (BaseControl* control = GetPanelControl(id)) {
       control->Disable();

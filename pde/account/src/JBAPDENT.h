@@ -51,10 +51,6 @@ class JBAPDENT : public AccountPanel, public JBALink {
   JBAInputWindow* getjbaInputWnd() const { return inputWnd_; }
   // The information window of the current account mode, or null.
   JBAInfoWindow* CurrentInfoWindow() const;
-  JBAListCtrl* getjbaMngTypeLboxCtrl() const { return mngList_; }
-  JBAInfoListCtrl* getjbaInfoListCtrlPtr() const { return infoList_; }
-  JBAInfoSetListCtrl* getjbaInfoSetListCtrlPtr() const { return caseList_; }
-  JBADetailSettingBut* getjbaInfoWndPushCtrlPtr() const { return detailButton_; }
   bool checkIsCustomizeUserPromptExist() const { return bIsCustomizeUserPromptExist; }
   int getCustomizeUserPromptValue() const { return iCustomizeUserPromptValue; }
   // The case list's value (1..9); -1 in OPS PDF driver mode or without the list.
@@ -62,7 +58,6 @@ class JBAPDENT : public AccountPanel, public JBALink {
   bool getbInputWndVisible() const;
   const std::vector<vq::ui::Widget*>& getEncryptArray() const { return ControlIDArray; }
   std::vector<vq::ui::Widget*>& encryptArrayRef() { return ControlIDArray; }
-  void setJobStatus(int status) { JobStatus = status; }
   int getJobStatus() const { return JobStatus; }
 
   // JBALink: what the windows and their controls use.

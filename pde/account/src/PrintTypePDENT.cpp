@@ -1,7 +1,6 @@
 #include "PrintTypePDENT.h"
 
 #include <fcntl.h>
-#include <syslog.h>
 #include <unistd.h>
 
 #include <charconv>

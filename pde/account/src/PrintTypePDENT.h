@@ -55,7 +55,6 @@ class PrintTypePDENT : public AccountPanel, public PrintTypeLink {
   std::int32_t& getPrintTypeDocumentListDataBlk() { return blocks_.documentListType; }
   std::string& getPrintTypeDocumentNameDataBlk() { return blocks_.documentName; }
   std::string& getPrintTypeUserNameDataBlk() { return blocks_.userName; }
-  PTListCtrl* getPrintTypeListCtrlPtr() const { return list_; }
   SecurePrintWindow* getSecurePrintWndPtr() const { return secureWnd_; }
   SamplePrintWindow* getSamplePrintWndPtr() const { return sampleWnd_; }
   DelayedPrintWindow* getDelayedPrintWndPtr() const { return delayedWnd_; }
@@ -64,7 +63,6 @@ class PrintTypePDENT : public AccountPanel, public PrintTypeLink {
   // The setup window of a print type (2 to 5), or null.
   PTSetupWindow* SetupWindowFor(int printType) const;
   bool IsPPDkeyPassCodeExist() const { return bPPDkeyPassCodeExist; }
-  void setJobStatus(int status) { JobStatus = status; }
   int getJobStatus() const { return JobStatus; }
   bool keywordSupported() const { return bKeywordSupported; }
   bool cdfSupported() const { return cdfSupported_; }

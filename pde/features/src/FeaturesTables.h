@@ -92,14 +92,12 @@ inline constexpr int titleHoffset = 5;
 inline constexpr int kControlDistance = 8;
 inline constexpr int kControlTopOffset = -20;
 inline constexpr int kMaxControlInPanel = 6;
-inline constexpr int ktitleCtrlWidthOffset = 15;
 inline constexpr int kPopUpCtrlTotalWidth = 368;
 inline constexpr int kPopUpCtrlTotalWidthWithButton = 245;
 inline constexpr int kTabMarginCtrlTotalWidth = 220;
 inline constexpr int kButtonCtrlWidth = 122;
 inline constexpr int kButtonCtrlHeight = 25;
 inline constexpr int kButtonHoffset = 240;
-inline constexpr vq::ui::Rect KInitTitleCtrlBounds{0, 0, 200, 25};
 inline constexpr int kCheckBoxWidth = 300;
 inline constexpr int kNonPPDCheckBoxWidth = 250;
 extern const PPDCtrlPositionData pfCtrlPositionData;
@@ -141,7 +139,6 @@ inline constexpr const char* kCoilPunchFaceTicket = VQ_FEATURES_TICKET("CoilPunc
 inline constexpr const char* kFeaturesMediaTypeTabTicket =
     VQ_FEATURES_TICKET("featuresMediaTypeTabTicket");
 inline constexpr const char* kPrintTypeTicketKey = VQ_FEATURES_TICKET("PrintTypeTicketKey");
-inline constexpr const char* kPrintTypeReference = VQ_FEATURES_TICKET("PrintTypeReference");
 inline constexpr const char* kSpecialPageRecordCountTicket =
     VQ_FEATURES_TICKET("SpecialPageRecordCountTicket");
 inline constexpr const char* kWMARKNameTicket = VQ_FEATURES_TICKET("WMARKNameTicket");

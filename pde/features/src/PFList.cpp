@@ -232,11 +232,13 @@ int PFList::UpdateConflictsPanelControlFromPPD(ppd_file_t* ppd) {
   auto* list = popup();
   if (!list || !ppd) return 0;
   const PaperSelection paper = PaperSelection::FromSettings(PanelSettings());
+  std::string paperReason;  // looked up at the first item the paper rules out
   for (std::size_t i = 0; i < ctrlPPDInfoArrayRef.size(); ++i) {
     const int item = static_cast<int>(i);
     if (list->isItemEnabled(item) && IsPaperConflicted(paper, ctrlPPDInfoArrayRef[i][1], ppd)) {
       list->setItemEnabled(item, false);  // it stays in the menu
-      list->setItemDisabledReason(item, ReasonText("Disabled Reason Paper", {}));
+      if (paperReason.empty()) paperReason = ReasonText("Disabled Reason Paper", {});
+      list->setItemDisabledReason(item, paperReason);
     }
   }
   const LockState locks = Locks();
@@ -327,9 +329,8 @@ std::string PFCoverTypeList::CoverReason() {
     auto* widget = cover ? dynamic_cast<vq::ui::PopUp*>(cover->GetControlPtr()) : nullptr;
     const int bypass = cover ? cover->GetSFStringArrayIndex(kBypassTrayChoice) : -1;
     if (!widget || bypass < 0 || bypass >= widget->itemCount()) continue;
-    std::string subject = widget->itemTitle(bypass);
-    if (!cover->titleText().empty()) subject = cover->titleText() + ": " + subject;
-    return ReasonText("Disabled Reason Needs Choice", subject);
+    return ReasonText("Disabled Reason Needs Choice",
+                      ReasonSubject(cover->titleText(), widget->itemTitle(bypass)));
   }
   return {};
 }
@@ -427,12 +428,9 @@ int PFCheckBox::UpdateConflictsPanelControlFromPPD(ppd_file_t* ppd) {
         }))
       enabled = false;
   }
-  if (cause) reason = ReasonText("Disabled Reason Choice", ChoiceDisplayName(ppd, *cause));
+  if (cause) reason = ChoiceConflictReason(ppd, cause);
   ControlPtr->setEnabled(enabled && ctrlConstrainCount <= 0);
-  if (enabled)
-    DropDisabledReason(&kConflictSource);
-  else
-    AddDisabledReason(&kConflictSource, reason);
+  Explain(this, &kConflictSource, !enabled, reason);
   return 0;
 }
 

@@ -347,6 +347,8 @@ int PrintFeaturesPDENT::AddUserPaneControl(const vq::bundle::Bundle* bundle, ppd
 }
 
 void PrintFeaturesPDENT::BuildConstraintTable(ppd_file_t* ppd) {
+  // The re-check's index was made from the table being replaced.
+  conflictRecheck_.Invalidate();
   xppdTable_.clear();
   switch (ReadConstraintCache(ppd, xppdTable_, kConstraintSectionName, cacheFolders_)) {
     case CacheReadResult::kRead:
@@ -574,12 +576,6 @@ void PrintFeaturesPDENT::CreateAdvancedFeaturesControl(ppd_file_t* ppd, int page
 
 // ---- Queries
 // -------------------------------------------------------------------------------------
-
-int PrintFeaturesPDENT::GetListTitleLength(const std::string& title) {
-  vq::ui::Toolkit* toolkit = GetToolkit();
-  const int width = toolkit ? toolkit->textWidth(title) : KInitTitleCtrlBounds.width;
-  return width + ktitleCtrlWidthOffset;
-}
 
 PopupWinInPanel* PrintFeaturesPDENT::SetupWindowFor(SetupWindowKind kind) {
   switch (kind) {

@@ -65,7 +65,6 @@ class PrintFeaturesPDENT : public BasePrintPanel,
   vq::ui::GroupBox* GetFeaturesGroupBox() { return printFeatureGroupBox; }
   StaticTextEditControl* GetFeaturesSetSTextCtrl() { return FeaturesSetSTextCtrl; }
   PFGroupList* GetGroupListCtrl() { return printFeatureGroupListCtrl; }
-  int GetListTitleLength(const std::string& title);
   // The setup windows made so far; the others arrive with their own features.
   PopupWinInPanel* getSepWnd() override { return separatorWnd_; }
   PopupWinInPanel* getTabMarginWnd() { return tabMarginWnd_; }

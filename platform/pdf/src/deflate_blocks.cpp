@@ -124,7 +124,8 @@ constexpr std::uint8_t kCodeLengthOrder[19] = {16, 17, 18, 0, 8,  7, 9,  6, 10, 
                                                11, 4,  12, 3, 13, 2, 14, 1, 15};
 
 // Reads a dynamic block's code lengths and builds its two tables.
-void ReadDynamicTables(BitReader& in, HuffmanTable& literals, HuffmanTable& distances) {
+void ReadDynamicTables(BitReader& in, HuffmanTable& lengthTable, HuffmanTable& literals,
+                       HuffmanTable& distances) {
   in.Refill();
   const unsigned literalCount = in.Take(5) + 257;
   const unsigned distanceCount = in.Take(5) + 1;
@@ -135,7 +136,6 @@ void ReadDynamicTables(BitReader& in, HuffmanTable& literals, HuffmanTable& dist
     in.Refill();
     codeLengths[kCodeLengthOrder[i]] = static_cast<std::uint8_t>(in.Take(3));
   }
-  HuffmanTable lengthTable;
   lengthTable.Build(codeLengths, 19);
   std::uint8_t lengths[286 + 30] = {};
   const unsigned total = literalCount + distanceCount;
@@ -199,7 +199,8 @@ void SkipCompressedData(BitReader& in, const HuffmanTable& literals,
 
 DeflateBlocks FindDeflateBlocks(std::span<const std::uint8_t> data) {
   BitReader in(data);
-  // Two tables of 64 KiB each: on the heap, not the stack.
+  // Three tables of 64 KiB each (code lengths, literals, distances): on the heap, not the stack.
+  auto lengths = std::make_unique<HuffmanTable>();
   auto literals = std::make_unique<HuffmanTable>();
   auto distances = std::make_unique<HuffmanTable>();
   DeflateBlocks blocks;
@@ -219,7 +220,7 @@ DeflateBlocks FindDeflateBlocks(std::span<const std::uint8_t> data) {
       BuildFixedTables(*literals, *distances);
       SkipCompressedData(in, *literals, *distances);
     } else if (type == 2) {
-      ReadDynamicTables(in, *literals, *distances);
+      ReadDynamicTables(in, *lengths, *literals, *distances);
       SkipCompressedData(in, *literals, *distances);
     } else {
       Corrupt("a block of an unknown type");

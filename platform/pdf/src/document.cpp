@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <new>
 #include <stdexcept>
 
 #ifdef __GLIBC__
@@ -101,6 +102,12 @@ std::unique_ptr<MappedFile> MappedFile::Open(const std::string& path) {
   if (data == MAP_FAILED) return nullptr;
   return std::unique_ptr<MappedFile>(
       new MappedFile(static_cast<unsigned char*>(data), static_cast<std::size_t>(st.st_size)));
+}
+
+std::unique_ptr<MappedFile> MappedFile::Anonymous(std::size_t size) {
+  void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) throw std::bad_alloc();
+  return std::unique_ptr<MappedFile>(new MappedFile(static_cast<unsigned char*>(p), size));
 }
 
 WindowedFileSource::WindowedFileSource(int fd, std::string name, qpdf_offset_t size)

@@ -14,9 +14,10 @@
 
 namespace vqpdf {
 
-// A read-only mapping of the document. qpdf reads through it instead of through a FILE, which
-// costs a seek system call for nearly every object it parses. Larger documents go through
-// WindowedFileSource instead: touched mapped pages would count as resident memory.
+// A mapping of its own: the document read-only (Open), or fresh memory (Anonymous). qpdf reads a
+// document through it instead of through a FILE, which costs a seek system call for nearly every
+// object it parses. Larger documents go through WindowedFileSource instead: touched mapped pages
+// would count as resident memory.
 class MappedFile {
  public:
   MappedFile(const MappedFile&) = delete;
@@ -25,6 +26,9 @@ class MappedFile {
   // Null when the file is not mapped (unreadable, empty, larger than kLimit); read it as a file.
   static constexpr std::size_t kLimit = std::size_t{64} << 20;
   static std::unique_ptr<MappedFile> Open(const std::string& path);
+  // Fresh anonymous memory of `size` bytes, untouched until written and returned whole when it
+  // goes; throws std::bad_alloc when it cannot be had.
+  static std::unique_ptr<MappedFile> Anonymous(std::size_t size);
   unsigned char* data() const { return data_; }
   std::size_t size() const { return size_; }
 

@@ -1,12 +1,10 @@
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <new>
 #include <stdexcept>
 
 #include <libdeflate.h>
@@ -46,24 +44,6 @@ std::size_t ContinueDeflate(std::uint8_t* data, std::size_t size) {
   for (const std::uint8_t b : {0x00, 0x00, 0xff, 0xff}) data[size++] = b;
   return size;
 }
-
-// Memory of its own mapping, untouched until written and returned whole when it goes.
-class FreshMemory {
- public:
-  explicit FreshMemory(std::size_t size) : size_(size) {
-    void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (p == MAP_FAILED) throw std::bad_alloc();
-    data_ = static_cast<std::uint8_t*>(p);
-  }
-  ~FreshMemory() { ::munmap(data_, size_); }
-  FreshMemory(const FreshMemory&) = delete;
-  FreshMemory& operator=(const FreshMemory&) = delete;
-  std::uint8_t* data() const { return data_; }
-
- private:
-  std::uint8_t* data_;
-  std::size_t size_;
-};
 
 // Paints an image page's picture only when the writer reaches its stream, and compresses it
 // losslessly: each row as its difference from the row above (PNG "Up"), then Flate. The rows
@@ -117,8 +97,8 @@ class ImageStream : public QPDFObjectHandle::StreamDataProvider {
     // and count in full (8 MB more at the peak of a long job).
     const std::size_t capacity =
         libdeflate_deflate_compress_bound(compressor_->handle, (1 + rowBytes) * bandRows) + 5;
-    const FreshMemory compressed(capacity);
-    std::uint8_t* const compressedData = compressed.data();
+    const auto compressed = MappedFile::Anonymous(capacity);
+    std::uint8_t* const compressedData = compressed->data();
     std::uint32_t adler = 1;
     const unsigned char header[2] = {0x78, 0x9c};  // deflate, 32 KiB window, default level
     pipeline->write(header, sizeof header);

@@ -5,9 +5,12 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <string_view>
+#include <vector>
 
 #include "pde/SettingsAndSession.h"
 #include "pde/SystemAndUser.h"
+#include "pde/XPPD.h"
 #include "pde/controls/BasePrintPanel.h"
 #include "secblobenc/secblobenc.h"
 #include "vq/text.h"
@@ -438,9 +441,13 @@ void BaseControl::ShowDisabledReasons() {
     ControlPtr->setDisabledReason({});
     return;
   }
+  // Two sources with the same wording show it once; a reason that merely begins like another
+  // ("... Booklet" and "... Booklet Type: Left") is a reason of its own.
   std::string text;
+  std::vector<std::string_view> shown;
   for (const auto& [source, reason] : disabledReasons_) {
-    if (text.find(reason) != std::string::npos) continue;
+    if (std::find(shown.begin(), shown.end(), reason) != shown.end()) continue;
+    shown.push_back(reason);
     if (!text.empty()) text += '\n';
     text += reason;
   }
@@ -456,6 +463,17 @@ std::string BaseControl::ReasonText(const char* key, const std::string& subject)
   if (text == vq::bundle::kNoTranslation) return {};
   if (auto at = text.find("%@"); at != std::string::npos) text.replace(at, 2, subject);
   return text;
+}
+
+std::string BaseControl::ChoiceConflictReason(ppd_file_t* ppd, const ppd_choice_t* cause) const {
+  return cause ? ReasonText("Disabled Reason Choice", ChoiceDisplayName(ppd, *cause))
+               : std::string();
+}
+
+std::string BaseControl::ReasonSubject(std::string title, const std::string& choice) {
+  if (!title.empty() && title.back() == ':') title.pop_back();
+  if (title.empty()) return choice;
+  return choice.empty() ? title : title + ": " + choice;
 }
 
 void BaseControl::Show() {

@@ -177,12 +177,9 @@ std::string PopupControl::ChoiceReason(const std::string& title) {
   auto* list = popup();
   const int selected = list ? list->selectedIndex() : -1;
   if (selected < 0) return {};
-  std::string subject = list->itemTitle(selected);
-  if (subject.empty()) return {};
-  std::string name = title;
-  if (!name.empty() && name.back() == ':') name.pop_back();
-  if (!name.empty()) subject = name + ": " + subject;
-  return ReasonText("Disabled Reason Choice", subject);
+  const std::string choice = list->itemTitle(selected);
+  if (choice.empty()) return {};
+  return ReasonText("Disabled Reason Choice", ReasonSubject(title, choice));
 }
 
 int PopupControl::DoBaseControlUpdateConstrain() { return BaseControl::DoControlUpdateConstrain(); }
@@ -288,8 +285,7 @@ int CheckBox::DoControlConstrain() {
 std::string CheckBox::DisablingReason() {
   auto* b = button();
   if (!b) return {};
-  std::string title = b->title();
-  if (!title.empty() && title.back() == ':') title.pop_back();
+  const std::string title = ReasonSubject(b->title(), {});
   if (title.empty()) return {};
   if (WidgetState() == 1) return ReasonText("Disabled Reason Choice", title);
   const bool radio = b->kind() == vq::ui::Kind::Radio;

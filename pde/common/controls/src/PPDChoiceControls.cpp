@@ -120,10 +120,7 @@ int PPDPopupControl::UpdateConflictsPanelControlFromPPD(ppd_file_t* ppd) {
     // A greyed item names the marked choice that rules it out.
     if (!conflicted) continue;
     const ppd_choice_t* cause = MarkedConflictingChoice(ppd, table, row[0].c_str(), row[1].c_str());
-    list->setItemDisabledReason(
-        static_cast<int>(i),
-        cause ? ReasonText("Disabled Reason Choice", ChoiceDisplayName(ppd, *cause))
-              : std::string());
+    list->setItemDisabledReason(static_cast<int>(i), ChoiceConflictReason(ppd, cause));
   }
   return 0;
 }

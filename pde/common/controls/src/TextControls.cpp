@@ -555,8 +555,7 @@ int KPPDTEXTEDITCONTROLEXT::UpdateConflictsPanelControlFromPPD(ppd_file_t* ppd) 
           ? MarkedConflictingChoice(ppd, table, (*last)[0].c_str(), (*last)[1].c_str())
           : nullptr;
   if (cause)
-    AddDisabledReason(&conflictSource,
-                      ReasonText("Disabled Reason Choice", ChoiceDisplayName(ppd, *cause)));
+    AddDisabledReason(&conflictSource, ChoiceConflictReason(ppd, cause));
   else
     DropDisabledReason(&conflictSource);
   return 0;

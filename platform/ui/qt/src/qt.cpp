@@ -66,10 +66,10 @@ class Base : public Interface, public QtWidgetBase {
     enabled_ = enabled;
     // Qt changes nothing when the widget already holds this state; asking costs a palette walk.
     if (widget_->testAttribute(Qt::WA_ForceDisabled) != !enabled) widget_->setEnabled(enabled);
-    if (enabled && !reason_.empty()) {
-      reason_.clear();
-      showToolTip();
-    }
+    if (reason_.empty()) return;
+    // Enabled: the reason goes. Disabled: a reason given while it was usable shows now.
+    if (enabled) reason_.clear();
+    showToolTip();
   }
   std::string disabledReason() const override { return reason_; }
   void setDisabledReason(const std::string& reason) override {

@@ -184,6 +184,12 @@ class BaseControl {
   // The texts of disabled reasons and help tooltips, from the main string table whatever table
   // the PPD selects; empty when the key is missing.
   std::string ReasonText(const char* key, const std::string& subject) const;
+  // Why a PPD conflict greys a row or an item: the marked choice `cause` that rules it out, in
+  // the PPD's words; empty without a cause.
+  std::string ChoiceConflictReason(ppd_file_t* ppd, const ppd_choice_t* cause) const;
+  // What a reason names: a row's title without its colon, and the choice when there is one
+  // ("Staple: Top Left").
+  static std::string ReasonSubject(std::string title, const std::string& choice);
   // For overrides of ResetStatus: every cause is released with the counts.
   void ForgetDisabledReasons() { disabledReasons_.clear(); }
 
